@@ -1,0 +1,4 @@
+// Placeholder until the compiler lands.
+#include "compiler/compile.h"
+
+void compileintro() {}

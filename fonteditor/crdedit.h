@@ -1,0 +1,4 @@
+// The font coordinate editor.
+#pragma once
+
+void crdedit();

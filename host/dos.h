@@ -1,0 +1,63 @@
+// The console and DOS services that the system calls: the cursor, the
+// keyboard (INT 16h and the character reads of the console), the screen
+// clear, the bell, the directory search and file access by DOS name.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Console.
+void clrscr();
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+int kbhit();
+int getch();
+void putch(int c);
+
+// INT 16h function 10h: wait for a key, remove it, return its key word.
+uint16_t bios_readkey();
+// INT 21h function 0Ch without a following read: drop every waiting key.
+void bios_flushkeys();
+
+// How many times the bell rang (putch(7)); frontends ring it for real.
+extern int bellcount;
+
+// Directory search. Attribute 0 finds ordinary files only. One search at a
+// time, as with DOS's disk transfer area.
+struct ffblk {
+    uint8_t ff_attrib;
+    uint32_t ff_fsize;
+    char ff_name[13];
+    int ff_index;  // position in the current search
+};
+int findfirst(const char* mask, ffblk* ff, int attrib);
+int findnext(ffblk* ff);
+
+// access(name, 0): 0 when the file exists. Declared in the dos namespace so
+// that it never meets the C library's access().
+namespace dos {
+int access(const char* name, int amode);
+}
+
+// A DOS file name as the system passes it: a base name of at most 8
+// characters, an optional extension, no drive and no directory. Resolves to
+// the file of the current directory with that name in any letter case, or
+// the name as typed when none exists. Empty when the name can't be a DOS file
+// name (a path separator, a drive, an empty base).
+std::string dos_resolve(const char* name);
+
+// fopen for a DOS file name; nullptr when it can't be opened or the name is
+// not a DOS file name.
+FILE* dos_fopen(const char* name, const char* mode);
+
+// A file written beside its target and moved over it only when complete, so
+// that a write that fails never damages the file of that name.
+struct dos_newfile {
+    FILE* f = nullptr;
+    std::string temp;    // the new file, in the current directory
+    std::string target;  // the name it gets
+};
+bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
+bool dos_commit(dos_newfile& nf);                     // flush, sync, close, move; false on any failure (the temp is removed)
+void dos_discard(dos_newfile& nf);                    // close and remove the temp

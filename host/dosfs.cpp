@@ -1,0 +1,250 @@
+// DOS file names over the current directory of the host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/dos.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int up(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+bool sameci(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (up((unsigned char)a[i]) != up((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+bool lessci(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return up((unsigned char)x) < up((unsigned char)y);
+    });
+}
+
+// A character DOS takes in a file name.
+bool doschar(unsigned char c)
+{
+    if (c >= 128)
+        return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// Split a name into its 8.3 parts; false when it doesn't fit.
+bool split83(const std::string& name, std::string& base, std::string& ext)
+{
+    size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3)
+        return false;
+    if (ext.find('.') != std::string::npos)
+        return false;
+    for (char c : base + ext)
+        if (!doschar((unsigned char)c))
+            return false;
+    return true;
+}
+
+// The mask and the name as the 11 characters of a directory entry, '*'
+// expanded to '?', so that matching is a comparison place by place.
+std::string fcb(const std::string& base, const std::string& ext)
+{
+    std::string out(11, ' ');
+    auto put = [&](const std::string& part, size_t at, size_t width) {
+        for (size_t i = 0, o = 0; i < part.size() && o < width; ++i) {
+            if (part[i] == '*') {
+                while (o < width)
+                    out[at + o++] = '?';
+                break;
+            }
+            out[at + o++] = (char)up((unsigned char)part[i]);
+        }
+    };
+    put(base, 0, 8);
+    put(ext, 8, 3);
+    return out;
+}
+
+bool maskmatch(const std::string& mask, const std::string& base, const std::string& ext)
+{
+    size_t dot = mask.find('.');
+    std::string mb = mask.substr(0, dot);
+    std::string me = dot == std::string::npos ? "" : mask.substr(dot + 1);
+    std::string m = fcb(mb, me), n = fcb(base, ext);
+    for (size_t i = 0; i < 11; ++i)
+        if (m[i] != '?' && m[i] != n[i])
+            return false;
+    return true;
+}
+
+struct match {
+    std::string name;
+    uint32_t size;
+};
+std::vector<match> search;  // the current directory search, in order
+
+bool regularfile(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+int findfirst(const char* mask, ffblk* ff, int attrib)
+{
+    (void)attrib;  // only ordinary files are ever listed
+    search.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::string base, ext;
+        if (!split83(name, base, ext) || !maskmatch(mask ? mask : "", base, ext))
+            continue;
+        std::error_code e2;
+        if (!it->is_regular_file(e2))
+            continue;
+        uint64_t size = it->file_size(e2);
+        search.push_back({name, e2 ? 0u : (uint32_t)std::min<uint64_t>(size, 0xFFFFFFFFu)});
+    }
+    std::sort(search.begin(), search.end(), [](const match& a, const match& b) {
+        return lessci(a.name, b.name) || (!lessci(b.name, a.name) && a.name < b.name);
+    });
+    ff->ff_index = -1;
+    return findnext(ff);
+}
+
+int findnext(ffblk* ff)
+{
+    int i = ff->ff_index + 1;
+    if (i < 0 || i >= (int)search.size())
+        return -1;
+    ff->ff_index = i;
+    ff->ff_attrib = 0x20;
+    ff->ff_fsize = search[i].size;
+    std::snprintf(ff->ff_name, sizeof ff->ff_name, "%s", search[i].name.c_str());
+    return 0;
+}
+
+std::string dos_resolve(const char* name)
+{
+    if (!name)
+        return "";
+    std::string n = name;
+    if (n.empty() || n.size() > 255)
+        return "";
+    for (unsigned char c : n)
+        if (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127)
+            return "";
+    if (n[0] == '.' || n.back() == '.')
+        return "";  // an empty base, or a name the host would take as a directory
+    if (regularfile(n))
+        return n;
+    std::error_code ec;
+    std::string found;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string cand = it->path().filename().string();
+        if (sameci(cand, n) && (found.empty() || lessci(cand, found)))
+            found = cand;
+    }
+    return found.empty() ? n : found;
+}
+
+namespace dos {
+int access(const char* name, int amode)
+{
+    std::string p = dos_resolve(name);
+    if (p.empty() || !regularfile(p))
+        return -1;
+    return ::access(p.c_str(), amode == 0 ? F_OK : amode) == 0 ? 0 : -1;
+}
+}  // namespace dos
+
+FILE* dos_fopen(const char* name, const char* mode)
+{
+    std::string p = dos_resolve(name);
+    if (p.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::error_code ec;
+    if (fs::exists(p, ec) && !regularfile(p)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(p.c_str(), mode);
+}
+
+bool dos_create(dos_newfile& nf, const char* name)
+{
+    nf = dos_newfile{};
+    std::string target = dos_resolve(name);
+    if (target.empty())
+        return false;
+    mode_t perm = 0666;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)
+            return false;  // a read-only file stays as it is
+        perm = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        perm &= ~mask;
+    }
+    char tmpl[] = ".qznew-XXXXXX";
+    int fd = ::mkstemp(tmpl);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, perm);
+    FILE* f = ::fdopen(fd, "w+b");
+    if (!f) {
+        ::close(fd);
+        ::unlink(tmpl);
+        return false;
+    }
+    nf.f = f;
+    nf.temp = tmpl;
+    nf.target = target;
+    return true;
+}
+
+void dos_discard(dos_newfile& nf)
+{
+    if (nf.f)
+        std::fclose(nf.f);
+    if (!nf.temp.empty())
+        ::unlink(nf.temp.c_str());
+    nf = dos_newfile{};
+}
+
+bool dos_commit(dos_newfile& nf)
+{
+    if (!nf.f)
+        return false;
+    bool ok = std::fflush(nf.f) == 0 && !std::ferror(nf.f) && ::fsync(::fileno(nf.f)) == 0;
+    ok = (std::fclose(nf.f) == 0) && ok;
+    nf.f = nullptr;
+    if (ok)
+        ok = ::rename(nf.temp.c_str(), nf.target.c_str()) == 0;
+    if (!ok)
+        ::unlink(nf.temp.c_str());
+    nf = dos_newfile{};
+    return ok;
+}

@@ -1,0 +1,141 @@
+#include "host/memfront.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "host/mousedrv.h"
+#include "host/pc.h"
+
+void memfront::poll(int timeout_ms)
+{
+    while (!script.empty()) {
+        memevent ev = std::move(script.front());
+        script.pop_front();
+        idle_us = 0;
+        switch (ev.what) {
+        case memevent::key: host_pushkey(ev.word); return;
+        case memevent::move: mouse_feed_move(ev.x, ev.y); return;
+        case memevent::button: mouse_feed_button(ev.x, ev.y != 0); return;
+        case memevent::sleep: clock += (uint64_t)ev.ms * 1000; return;
+        case memevent::call: ev.fn(); break;  // checks run back to back with the next input
+        }
+    }
+    uint64_t step = (uint64_t)(timeout_ms > 0 ? timeout_ms : 1) * 1000;
+    clock += step;
+    idle_us += step;
+    if (idle_us > idle_limit_us)
+        throw script_exhausted("the program waits for input after the end of the test script");
+}
+
+bool memfront::graphics_begin()
+{
+    ++graphics_begins;
+    return display;
+}
+
+memfront& memfront::keys(const std::string& typed)
+{
+    for (unsigned char c : typed)
+        key(keyword_for_char(c));
+    return *this;
+}
+
+memfront& memfront::key(uint16_t word)
+{
+    script.push_back({memevent::key, word, 0, 0, 0, {}});
+    return *this;
+}
+
+memfront& memfront::moveto(int x, int y)
+{
+    script.push_back({memevent::move, 0, x, y, 0, {}});
+    return *this;
+}
+
+memfront& memfront::press(int button)
+{
+    script.push_back({memevent::button, 0, button, 1, 0, {}});
+    return *this;
+}
+
+memfront& memfront::release(int button)
+{
+    script.push_back({memevent::button, 0, button, 0, 0, {}});
+    return *this;
+}
+
+memfront& memfront::then(std::function<void()> fn)
+{
+    script.push_back({memevent::call, 0, 0, 0, 0, std::move(fn)});
+    return *this;
+}
+
+memfront& memfront::wait(int ms)
+{
+    script.push_back({memevent::sleep, 0, 0, 0, ms, {}});
+    return *this;
+}
+
+void memfront_start(memfront& fe, bool mono, bool mousepresent)
+{
+    pc.fe = nullptr;
+    pc_reset(mono);
+    mouse_poweron(mousepresent);
+    host_attach(&fe);
+}
+
+namespace {
+// Scan codes of the US keyboard, set 1, for the characters of the main block.
+uint8_t scanofchar(unsigned char c)
+{
+    static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
+    static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"", "ZXCVBNM<>?"};
+    static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2C};
+    for (int r = 0; r < 4; ++r) {
+        if (const char* p = std::strchr(rows[r], c); p && c)
+            return (uint8_t)(first[r] + (p - rows[r]));
+        if (const char* p = std::strchr(shifted[r], c); p && c)
+            return (uint8_t)(first[r] + (p - shifted[r]));
+    }
+    switch (c) {
+    case '`': case '~': return 0x29;
+    case '\\': case '|': return 0x2B;
+    case ' ': return 0x39;
+    case 13: return 0x1C;
+    case 8: return 0x0E;
+    case 9: return 0x0F;
+    case 27: return 0x01;
+    default: return 0;
+    }
+}
+}  // namespace
+
+uint16_t keyword_for_char(unsigned char c)
+{
+    return (uint16_t)(scanofchar(c) << 8 | c);
+}
+
+uint16_t kw_alt(char letter)
+{
+    return (uint16_t)(scanofchar((unsigned char)std::tolower((unsigned char)letter)) << 8);
+}
+
+uint16_t kw_fn(int n)
+{
+    if (n >= 1 && n <= 10)
+        return (uint16_t)((0x3A + n) << 8);
+    return n == 11 ? kw_f11 : kw_f12;
+}
+
+uint8_t cellch(int x, int y) { return activetext()[y * 160 + x * 2]; }
+uint8_t cellattr(int x, int y) { return activetext()[y * 160 + x * 2 + 1]; }
+
+std::string celltext(int x, int y, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (char)cellch(x + i, y);
+    return s;
+}
+
+std::string rowtext(int y) { return celltext(0, y, 80); }

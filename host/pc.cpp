@@ -1,0 +1,88 @@
+#include "host/pc.h"
+
+#include <cstring>
+
+#include "host/frontend.h"
+#include "host/mousedrv.h"
+#include "host/vga.h"
+
+pcstate pc;
+
+uint8_t* MK_FP(uint16_t seg, uint16_t off)
+{
+    switch (seg) {
+    case 0x0040: return off < sizeof pc.bda ? pc.bda + off : nullptr;
+    case 0xA000: return pc.vga + off;
+    case 0xB000: return off < sizeof pc.mono ? pc.mono + off : nullptr;
+    case 0xB800: return off < sizeof pc.color ? pc.color + off : nullptr;
+    default: return nullptr;
+    }
+}
+
+uint8_t* activetext()
+{
+    return biosvideomode() == mode_mono_text ? pc.mono : pc.color;
+}
+
+static void blanktext(uint8_t* buf, size_t n)
+{
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        buf[i] = ' ';
+        buf[i + 1] = 0x07;
+    }
+}
+
+void int10_setmode(uint8_t mode)
+{
+    biosvideomode() = mode;
+    if (mode == mode_color_text)
+        blanktext(pc.color, sizeof pc.color);
+    else if (mode == mode_mono_text)
+        blanktext(pc.mono, sizeof pc.mono);
+    else if (mode == mode_vga256)
+        std::memset(pc.vga, 0, sizeof pc.vga);
+    pc.curx = pc.cury = 1;
+}
+
+void pc_reset(bool mono)
+{
+    frontend* fe = pc.fe;
+    std::memset(pc.bda, 0, sizeof pc.bda);
+    std::memset(pc.vga, 0, sizeof pc.vga);
+    pc.keys.clear();
+    pc.getch_pending = -1;
+    pc.textmode = mono ? mode_mono_text : mode_color_text;
+    pc.normalattr = 0x07;
+    int10_setmode(pc.textmode);
+    blanktext(mono ? pc.color : pc.mono, mono ? sizeof pc.color : sizeof pc.mono);
+    pc.fe = fe;
+    vga_poweron();
+}
+
+void host_attach(frontend* fe)
+{
+    pc.fe = fe;
+    if (fe)
+        pc.clock_us = fe->now_us();
+}
+
+void host_pushkey(uint16_t keyword)
+{
+    pc.keys.push_back(keyword);
+}
+
+void host_wait(int timeout_ms)
+{
+    if (!pc.fe)
+        return;
+    pc.fe->present();
+    pc.fe->poll(timeout_ms);
+    pc.clock_us = pc.fe->now_us();
+}
+
+uint64_t host_ms()
+{
+    if (pc.fe)
+        pc.clock_us = pc.fe->now_us();
+    return pc.clock_us / 1000;
+}

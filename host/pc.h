@@ -1,0 +1,62 @@
+// The emulated PC: memory that the program addresses by segment, the BIOS data
+// byte of the video mode, the keyboard queue, the cursor and the clock.
+// Plain state with no OS calls; a frontend presents it and feeds it input.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+static_assert(std::endian::native == std::endian::little,
+              "the byte images of the system assume a little-endian host");
+
+struct frontend;
+
+// Text modes and the one graphics mode in use.
+enum : uint8_t { mode_color_text = 3, mode_cga_hires = 6, mode_mono_text = 7, mode_vga256 = 0x13 };
+
+struct pcstate {
+    uint8_t bda[256];           // BIOS data area, segment 0040h
+    uint8_t vga[65536];         // segment A000h
+    uint8_t mono[0x8000];       // segment B000h
+    uint8_t color[0x8000];      // segment B800h
+    uint8_t textmode;           // the text mode that the program started in (3 or 7)
+    uint8_t normalattr;         // the console's normal attribute, for clrscr
+    int curx, cury;             // cursor, counted from 1
+    std::deque<uint16_t> keys;  // BIOS key words: character low, scan code high
+    int getch_pending;          // scan code that getch hands out next, or -1
+    uint64_t clock_us;          // the frontend's clock, read at every wait
+    frontend* fe;
+};
+
+extern pcstate pc;
+
+// Segment:offset into the emulated memory. Segments other than the four
+// above have no memory behind them and give nullptr.
+uint8_t* MK_FP(uint16_t seg, uint16_t off);
+
+// BIOS data byte 0040:0049, the current video mode.
+inline uint8_t& biosvideomode() { return pc.bda[0x49]; }
+
+// The text buffer that the current text mode shows.
+uint8_t* activetext();
+
+// Power on: zero memory, text mode 3 or 7 with a blank screen, empty queues.
+void pc_reset(bool mono);
+
+// Set a video mode as INT 10h function 0 does: text modes clear their buffer
+// to blanks in attribute 07h; mode 13h clears the frame buffer.
+void int10_setmode(uint8_t mode);
+
+// Input from a frontend.
+void host_pushkey(uint16_t keyword);
+
+// The program waits: present what changed, then take input for up to
+// timeout_ms. Every loop of the system reaches this, so nothing spins.
+void host_wait(int timeout_ms);
+
+// Milliseconds since power on, from the frontend's clock.
+uint64_t host_ms();
+
+// Idle poll period of the keyboard and mouse loops.
+constexpr int host_idle_ms = 10;

@@ -1,0 +1,9 @@
+// Placeholder until the window frontend lands.
+#include "host/window.h"
+
+frontend* window_open(const char** why)
+{
+    if (why)
+        *why = "the window frontend is not built";
+    return nullptr;
+}

@@ -1,0 +1,5 @@
+// The intro project editor.
+#pragma once
+
+void pmakeintro();
+void makeintro();

@@ -1,0 +1,33 @@
+#include "shell/filelist.h"
+
+#include <string>
+
+#include "host/dos.h"
+#include "shell/screen.h"
+
+void showfiles(const char* filemask)
+{
+    makewindow(0, 0, 78, 24);
+    std::string divider = "\xCC";
+    for (int i = 0; i < 5; ++i)
+        divider += std::string(12, '\xCD') + "\xD1";
+    divider += std::string(12, '\xCD') + "\xB9";
+    scrnprint(divider.c_str(), 0, 2, 0x78);
+    static const int bars[] = {13, 26, 39, 52, 65};
+    for (int x : bars) {
+        for (int y = 3; y <= 23; ++y)
+            scrnprint("\xB3", x, y, 0x78);
+        scrnprint("\xCF", x, 24, 0x78);
+    }
+    ffblk ff;
+    int x = 1, y = 3;
+    for (int done = findfirst(filemask, &ff, 0); done == 0; done = findnext(&ff)) {
+        scrnprint(ff.ff_name, x, y, 0x78);
+        if (++y > 23) {
+            y = 3;
+            x += 13;
+            if (x > 66)
+                break;
+        }
+    }
+}
