@@ -114,7 +114,7 @@ void flushrb()
     mouseintr(a, b, c, d);
 }
 
-void pause()
+void mousesvc::pause()
 {
     bios_flushkeys();
     flushlb();

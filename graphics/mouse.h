@@ -15,7 +15,10 @@ void move(int x, int y);
 void getcoords(int& x, int& y);
 int testbutton(int testtype, int whichbutton);
 int inbox(int left, int top, int right, int bottom, int x, int y);
+// pause() of the C library takes the plain name; ours lives in a namespace.
+namespace mousesvc {
 void pause();
+}
 void flushlb();
 void flushrb();
 

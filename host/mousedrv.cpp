@@ -96,8 +96,9 @@ void int33(mouseregs& r)
         break;
     case 5:
     case 6: {
-        host_wait(host_idle_ms / 2);
         unsigned b = r.bx < 3 ? r.bx : 0;
+        if ((fn == 5 ? mouse.presses[b] : mouse.releases[b]) == 0)
+            host_wait(host_idle_ms / 2);  // nothing to report: a poll that finds nothing sleeps
         r.ax = mouse.buttons;
         if (fn == 5) {
             r.bx = mouse.presses[b];

@@ -1,0 +1,90 @@
+#include <filesystem>
+#include <set>
+
+#include "host/dos.h"
+#include "tests/fixture.h"
+
+using dosfs = pcfixture;
+
+namespace {
+std::vector<std::string> search(const char* mask)
+{
+    std::vector<std::string> out;
+    ffblk ff;
+    for (int r = findfirst(mask, &ff, 0); r == 0; r = findnext(&ff))
+        out.push_back(ff.ff_name);
+    return out;
+}
+}  // namespace
+
+TEST_F(dosfs, search_matches_mask_ignoring_case_and_skips_what_dos_would_not_list)
+{
+    for (const char* n : {"demo.qz", "B.QZ", "c.Qz", "readme.txt", "toolongname.qz", "a.b.qz", ".hidden.qz",
+                          "x.qzz", "noext"})
+        writefile(n, "x");
+    std::filesystem::create_directory("dir.qz");
+    EXPECT_EQ(search("*.qz"), (std::vector<std::string>{"B.QZ", "c.Qz", "demo.qz"}));
+    EXPECT_EQ(search("*.QZ"), search("*.qz"));
+    EXPECT_EQ(search("?.qz"), (std::vector<std::string>{"B.QZ", "c.Qz"}));
+    EXPECT_EQ(search("*.*").size(), 6u);  // noext, readme.txt and x.qzz too
+    EXPECT_TRUE(search("*.exe").empty());
+}
+
+TEST_F(dosfs, names_resolve_to_the_file_in_any_case)
+{
+    writefile("demo.qz", "abc");
+    EXPECT_EQ(dos_resolve("DEMO.QZ"), "demo.qz");
+    EXPECT_EQ(dos_resolve("NEW.QZ"), "NEW.QZ");
+    FILE* f = dos_fopen("Demo.Qz", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(dos::access("DEMO.QZ", 0), 0);
+    EXPECT_NE(dos::access("OTHER.QZ", 0), 0);
+}
+
+TEST_F(dosfs, names_that_are_not_dos_names_cannot_be_opened)
+{
+    writefile(".QZ", "x");
+    std::filesystem::create_directory("sub");
+    writefile("sub/A.QZ", "x");
+    for (const char* n : {"", ".QZ", "sub/A.QZ", "sub\\A.QZ", "C:A.QZ", "..", "/etc/passwd"}) {
+        EXPECT_EQ(dos_fopen(n, "rb"), nullptr) << n;
+        EXPECT_NE(dos::access(n, 0), 0) << n;
+    }
+    EXPECT_EQ(dos_fopen("sub", "rb"), nullptr);  // a directory is not a file
+}
+
+TEST_F(dosfs, a_new_file_replaces_the_old_only_when_committed)
+{
+    writefile("Demo.QZ", "old");
+    dos_newfile nf;
+    ASSERT_TRUE(dos_create(nf, "DEMO.QZ"));
+    std::fputs("new", nf.f);
+    auto before = readfile("Demo.QZ");
+    EXPECT_EQ(std::string(before.begin(), before.end()), "old");
+    ASSERT_TRUE(dos_commit(nf));
+    auto after = readfile("Demo.QZ");
+    EXPECT_EQ(std::string(after.begin(), after.end()), "new");
+    EXPECT_FALSE(std::filesystem::exists("DEMO.QZ") && !std::filesystem::equivalent("DEMO.QZ", "Demo.QZ"));
+
+    ASSERT_TRUE(dos_create(nf, "DEMO.QZ"));
+    std::fputs("discarded", nf.f);
+    dos_discard(nf);
+    auto kept = readfile("Demo.QZ");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "new");
+    EXPECT_EQ(search("*.*"), (std::vector<std::string>{"Demo.QZ"}));  // no temp left behind
+}
+
+TEST_F(dosfs, a_commit_that_cannot_move_the_file_fails_and_leaves_no_temp)
+{
+    std::filesystem::create_directory("X.QZ");
+    dos_newfile nf;
+    EXPECT_FALSE(dos_create(nf, "X.QZ") && dos_commit(nf));
+    dos_discard(nf);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
