@@ -1,0 +1,20 @@
+// Operations on the coordinate table (layout in crdfile.h): a fresh table,
+// setting an entry, the two letter-case copies, and reading a coordinate file.
+#pragma once
+#include <cstdio>
+
+#include "fonteditor/crdfile.h"
+
+// Every entry not set (x FFFFh, y 0), cell size 5 by 5, spare byte 0.
+void crd_fresh(crdfile& c);
+
+// Entry k of each small letter ("a" to "z", entries 65 to 90) takes the three
+// bytes of its capital (entries 33 to 58), not-set entries included.
+void crd_uppertolower(uint8_t* crds);
+// The other way round: each capital takes the bytes of its small letter.
+void crd_lowertoupper(uint8_t* crds);
+
+// Read a coordinate file from the start of f into c: as many of its 288 bytes
+// as the file holds; bytes the file lacks keep what c held. Returns the number
+// of bytes read.
+size_t crd_read(FILE* f, crdfile& c);
