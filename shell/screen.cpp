@@ -20,10 +20,8 @@ void scrnprint(const char* s, int x, int y, uint8_t attr)
     int n = 0;
     for (int i = 0; i < 255 && s[i] != 0; ++i) {
         if (s[i] == colorescape) {
-            ++i;
+            ++i;  // the next byte is the attribute, 0 included
             attr = (uint8_t)s[i];
-            if (i >= 255 || s[i] == 0)
-                break;  // a bare escape at the end: nothing follows it
         } else {
             putcell(x + n, y, (uint8_t)s[i], attr);
             ++n;
