@@ -1,0 +1,14 @@
+// Project files: qzrec then miscrec, byte for byte, 1125 bytes, no header.
+#pragma once
+#include <cstdint>
+
+constexpr int projsize = 225 + 900;
+
+// The project as the bytes of its file, and back.
+void packintro(uint8_t (&img)[projsize]);
+void unpackintro(const uint8_t (&img)[projsize]);
+
+// The editor's save and load commands: ask for a base name over the list of
+// "*.qz" files, then write or read base name + ".QZ" and repaint the editor.
+void saveintro();
+void loadintro();
