@@ -1,0 +1,378 @@
+"""The player stub QZ.EXE in DOSBox: frame dumps against the documented rules,
+the text screen after the exit, damaged files.
+
+    test_player.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
+
+CASE is one of: frame, exit, errors, fades, pictures, compiled (the last one
+with --intro FILE, an intro made by the compiler).  Exit code 0 when the case
+passes, 1 when it fails, 77 when DOSBox is not installed.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dosbox  # noqa: E402
+import intro  # noqa: E402
+import model  # noqa: E402
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+    return cond
+
+
+# ---------------------------------------------------------------------------
+# generated intro content
+
+def picture(seed):
+    pixels = bytes((x * 7 + y * 3 + seed * 50) % 236 + 1 if (x + y) % 11 else 0
+                   for y in range(200) for x in range(320))
+    pal = bytes((c * (5 + seed) + k * 90 + seed * 17) & 255
+                for c in range(256) for k in range(3))
+    return pixels, pal
+
+
+def font(w, h):
+    """Cells of the colours 240 to 243; the space cell is empty, cell 'A'
+    is solid colour 241."""
+    cells = bytearray()
+    for c in range(32, 127):
+        for row in range(h):
+            for col in range(w):
+                if c == 32:
+                    v = 0
+                elif c == ord("A"):
+                    v = 241
+                elif (c * 7 + col * 3 + row * 5 + col * row) % 5 < 2:
+                    v = 240 + (c + col + row) % 4
+                else:
+                    v = 0
+                cells.append(v)
+    return bytes(cells)
+
+
+def fontpal(m):
+    for c in range(256):
+        m[intro.M_FONTPAL + 3 * c:intro.M_FONTPAL + 3 * c + 3] = bytes(
+            [c % 64, (c * 3) % 64, 63 - c % 64])
+
+
+def ansi(size):
+    return bytes((65 + (i // 2) % 26) if i % 2 == 0 else 0x10 + (i // 160) % 7
+                 for i in range(size))
+
+
+TEXT = b"QZ PLAYER TEST 0123 \xc8ABC~ AAAA"
+
+
+def scene(stub, pictures=(2,), misc=None, ansi_size=4070, text=TEXT, fw=6, fh=9):
+    m = misc if misc is not None else intro.default_misc()
+    pics = {slot: picture(k) for k, slot in enumerate(pictures)}
+    return intro.build(stub, pics, ansi(ansi_size), text, fw, fh, font(fw, fh), m)
+
+
+def scroller_misc():
+    m = intro.default_misc()
+    struct.pack_into("<HH", m, intro.M_SCRLSTART, 17, 300)
+    m[intro.M_SCRLGRAIN], m[intro.M_SCRLDELAY] = 3, 1
+    m[intro.M_BOUNCETOP], m[intro.M_BOUNCEBOTTOM] = 120, 40   # sorted by the player
+    m[intro.M_BOUNCEGRAIN], m[intro.M_BOUNCEDELAY] = 7, 2
+    intro.set_cycle(m, 0, 10, 20, 2, 0)     # up, every third frame
+    intro.set_cycle(m, 1, 100, 110, 0, 1)   # down, every frame
+    intro.set_cycle(m, 2, 50, 60, 0, 5)     # direction 5: held
+    intro.set_cycle(m, 3, 90, 80, 0, 0)     # start above end: off
+    intro.set_cycle(m, 4, 238, 242, 3, 0)   # across the font colours
+    fontpal(m)
+    m[intro.M_CSRLINE] = 12
+    return m
+
+
+# ---------------------------------------------------------------------------
+# running
+
+class Work:
+    def __init__(self, args):
+        self.dir = os.path.abspath(args.work)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.stub = open(args.player, "rb").read()
+        shutil.copy(args.trun, os.path.join(self.dir, "TRUN.COM"))
+        self.lines = []
+
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def get(self, name):
+        path = os.path.join(self.dir, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def dump(self, exe, n, name):
+        self.lines += ["%s /T:%d" % (exe, n), "REN QZDUMP.BIN %s" % name]
+
+    def trun(self, out, exe, args="", keys=False):
+        self.lines.append("TRUN.COM %s%s %s %s" % ("+ " if keys else "", out, exe, args))
+
+    def go(self, limit=90):
+        rc = dosbox.run(self.dir, self.lines, limit=limit)
+        check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
+        self.lines = []
+
+
+def compare_dump(work, name, data, n, label):
+    d = work.get(name)
+    if not check(d is not None and len(d) == 64000 + 768 + 16,
+                 "%s: dump of frame %d written" % (label, n)):
+        return None
+    fb, dac, stats = d[:64000], d[64000:64768], d[64768:]
+    check(stats[:4] == b"QZTM" and struct.unpack_from("<H", stats, 4)[0] == n,
+          "%s: dump trailer names frame %d" % (label, n))
+    efb, edac, state = model.expected(intro.Intro(data), n)
+    bad = [i for i in range(64000) if fb[i] != efb[i]]
+    if not check(not bad, "%s: frame %d buffer as documented" % (label, n)):
+        i = bad[0]
+        print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
+              % (len(bad), i % 320, i // 320, fb[i], efb[i]))
+    bad = [i for i in range(768) if dac[i] != edac[i]]
+    if not check(not bad, "%s: frame %d colour registers as documented" % (label, n)):
+        i = bad[0]
+        print("  %d values differ; first colour %d component %d: %d, expected %d"
+              % (len(bad), i // 3, i % 3, dac[i], edac[i]))
+    return fb, dac, state
+
+
+def screen(work, name):
+    s = work.get(name)
+    if not check(s is not None and len(s) == 4007, "%s written by TRUN" % name):
+        return None
+    mode, row, col, code, term, ran, keys = s[4000:]
+    check(ran == 1, "%s: the program was started" % name)
+    return dict(cells=s[:4000], mode=mode, row=row, col=col, code=code, keys=keys,
+                line0=s[0:160:2].decode("latin1").rstrip())
+
+
+# ---------------------------------------------------------------------------
+# cases
+
+def case_frame(args):
+    work = Work(args)
+    data = scene(work.stub, misc=scroller_misc())
+    work.put("T.EXE", data)
+    frames = (37, 160)
+    for n in frames:
+        work.dump("T.EXE", n, "D%d.BIN" % n)
+    work.go()
+    for n in frames:
+        got = compare_dump(work, "D%d.BIN" % n, data, n, "scroller")
+        if got is None:
+            continue
+        fb, dac, state = got
+        pic = intro.Intro(data).pictures[0]
+        # the scroller is on the screen, inside its window, at the bounce row
+        glyphs = [i for i in range(64000) if fb[i] != pic[1][i]]
+        check(len(glyphs) > 100, "frame %d: scroller pixels drawn" % n)
+        check(all(17 <= i % 320 <= 300 and state.y <= i // 320 < state.y + 9
+                  for i in glyphs), "frame %d: scroller inside its window and row" % n)
+        check(all(fb[i] >= 240 for i in glyphs), "frame %d: only font colours drawn" % n)
+        # cycled colours moved away from the picture's palette
+        base = [v >> 2 for v in pic[2]]
+        check(dac[10 * 3:21 * 3] != bytes(base[10 * 3:21 * 3]),
+              "frame %d: cycle 0 has moved" % n)
+        check(dac[50 * 3:61 * 3] == bytes(base[50 * 3:61 * 3]),
+              "frame %d: a cycle of direction 5 stands still" % n)
+        check(dac[241 * 3:242 * 3] != bytes(base[241 * 3:242 * 3]),
+              "frame %d: the font colours come from the font palette" % n)
+    stats = work.get("D160.BIN")[64768:] if work.get("D160.BIN") else None
+    if stats:
+        period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
+        check(missed == 0, "no frame missed at 3000 cycles (missed %d)" % missed)
+
+
+def case_exit(args):
+    work = Work(args)
+    m = scroller_misc()
+    work.put("FULL.EXE", scene(work.stub, misc=m, ansi_size=4070))
+    m2 = intro.default_misc()
+    m2[intro.M_CSRLINE] = 99
+    work.put("SHORT.EXE", scene(work.stub, misc=m2, ansi_size=500))
+    m3 = intro.default_misc()
+    m3[intro.M_FADEOUT] = m3[intro.M_TFADEOUT] = 1
+    m3[intro.M_FADEOUTINFO + 1] = 8
+    m3[intro.M_CSRLINE] = 0
+    work.put("FADE.EXE", scene(work.stub, misc=m3, ansi_size=0))
+    work.trun("FULL.BIN", "FULL.EXE", "/K:5")
+    work.trun("SHORT.BIN", "SHORT.EXE", "/K:2")
+    work.trun("KEY.BIN", "FULL.EXE", keys=True)
+    work.trun("FADE.BIN", "FADE.EXE", keys=True)
+    work.go()
+    a = ansi(4070)
+    s = screen(work, "FULL.BIN")
+    if s:
+        check(s["mode"] == 3, "text mode 3 after the intro")
+        check(s["cells"] == a[:4000], "25 whole rows of the ANSI screen on the text screen")
+        check((s["row"], s["col"]) == (12, 0), "cursor on line 12 (%d, %d)" % (s["row"], s["col"]))
+        check(s["code"] == 0, "exit code 0")
+    s = screen(work, "SHORT.BIN")
+    if s:
+        rows = 500 // 160
+        check(s["cells"][:rows * 160] == a[:rows * 160], "3 whole rows of a 500-byte screen")
+        check(s["cells"][rows * 160:] == b"\x20\x07" * (2000 - rows * 80),
+              "the rest of the text screen blank")
+        check(s["row"] == 24, "cursor line 99 kept on the screen (%d)" % s["row"])
+    for name in ("KEY.BIN", "FADE.BIN"):
+        s = screen(work, name)
+        if s:
+            check(s["mode"] == 3 and s["code"] == 0, "%s: a key ends the intro" % name)
+            check(s["keys"] == 0, "%s: keyboard buffer emptied" % name)
+    s = screen(work, "FADE.BIN")
+    if s:
+        check(s["cells"] == b"\x20\x07" * 2000 and s["row"] == 0,
+              "empty ANSI screen, cursor line 0")
+
+
+def case_errors(args):
+    work = Work(args)
+    good = scene(work.stub, misc=scroller_misc())
+    stub_size = len(work.stub)
+    table_at = len(good) - 256
+
+    def with_entry(index, value, data=good):
+        d = bytearray(data)
+        struct.pack_into("<I", d, table_at + 4 * index, value)
+        return bytes(d)
+
+    tab = struct.unpack("<64I", good[-256:])
+    font_at, text_at = tab[intro.T_FONT], tab[intro.T_TEXT]
+
+    def patched(pos, value):
+        d = bytearray(good)
+        d[pos:pos + len(value)] = value
+        return bytes(d)
+
+    rnd = random.Random(7)
+    cases = [
+        ("STUB", work.stub, 2, "no intro data"),
+        ("JUNK", work.stub + bytes(rnd.randrange(256) for _ in range(5000)), 2, "no intro data"),
+        ("CUT", good[:len(good) - 3000], 2, "no intro data"),
+        ("TEXTPOS", with_entry(intro.T_TEXT, len(good) + 10), 2, "no intro data"),
+        ("MISCPOS", with_entry(intro.T_MISC, table_at - 899), 2, "no intro data"),
+        ("PICSTUB", with_entry(intro.T_BIN + 5, 100), 2, "no intro data"),
+        ("ANSIPOS", with_entry(intro.T_ANSI, text_at + 1), 2, "no intro data"),
+        ("TALL", patched(font_at, bytes([6, 201])), 3, "damaged font block"),
+        ("WIDE", patched(font_at, bytes([40, 9])), 3, "damaged font block"),
+        ("TEXTN", patched(text_at, struct.pack("<H", 60000)), 4, "damaged text block"),
+    ]
+    # a font larger than conventional memory, but inside the file
+    big = scene(work.stub, misc=intro.default_misc(), fw=255, fh=40, text=b"A")
+    cases.append(("BIGFONT", big, 5, "not enough memory"))
+    for name, data, _, _ in cases:
+        work.put(name + ".EXE", data)
+        work.trun(name + ".BIN", name + ".EXE")
+    work.go()
+    for name, _, code, msg in cases:
+        s = screen(work, name + ".BIN")
+        if s:
+            check(s["code"] == code, "%s: exit code %d (got %d)" % (name, code, s["code"]))
+            check(s["mode"] == 3, "%s: ends in text mode" % name)
+            check(s["line0"] == "QZ: " + msg or s["line0"].startswith("QZ: " + msg),
+                  "%s: message '%s' (got '%s')" % (name, msg, s["line0"]))
+
+
+def case_fades(args):
+    work = Work(args)
+    m = scroller_misc()
+    m[intro.M_FADEIN] = 1
+    m[intro.M_FADEININFO:intro.M_FADEININFO + 3] = bytes([1, 4, ord("U")])
+    m[intro.M_FADEOUT] = 1
+    m[intro.M_FADEOUTINFO:intro.M_FADEOUTINFO + 3] = bytes([0, 8, ord("U")])
+    m[intro.M_TFADEIN] = 1
+    m[intro.M_TFADEININFO:intro.M_TFADEININFO + 2] = bytes([0, ord("D")])
+    data = scene(work.stub, pictures=(1, 4), misc=m)
+    work.put("F.EXE", data)
+    frames = (20, 386, 396)
+    for n in frames:
+        work.dump("F.EXE", n, "D%d.BIN" % n)
+    work.go()
+    levels = {}
+    for n in frames:
+        got = compare_dump(work, "D%d.BIN" % n, data, n, "fades")
+        if got:
+            levels[n] = (got[2].plevel, got[2].tlevel, got[2].pic)
+    # the cases are meant to be mid-fade; guard the fixture itself
+    check(levels.get(20, (0, 0, 0))[:2] == (40, 20), "frame 20 mid fade-in: %s" % (levels.get(20),))
+    check(levels.get(386, (0, 0, 0)) == (32, 64, 0), "frame 386 mid fade-out: %s" % (levels.get(386),))
+    check(levels.get(396, (0, 0, 0)) == (12, 64, 1), "frame 396 second picture: %s" % (levels.get(396),))
+
+
+def case_pictures(args):
+    work = Work(args)
+    m = scroller_misc()
+    m[intro.M_FADEIN] = 7           # no such effect yet: pops
+    data = scene(work.stub, pictures=(1, 4, 9), misc=m)
+    work.put("P.EXE", data)
+    frames = (349, 350)
+    for n in frames:
+        work.dump("P.EXE", n, "D%d.BIN" % n)
+    work.go()
+    pics = intro.Intro(data).pictures
+    for n, slot in ((349, 0), (350, 1)):
+        got = compare_dump(work, "D%d.BIN" % n, data, n, "pictures")
+        if got:
+            fb = got[0]
+            same = sum(1 for i in range(0, 64000, 7) if fb[i] == pics[slot][1][i])
+            check(same > 9000 * 0.9, "frame %d shows the picture of slot %d" % (n, pics[slot][0]))
+
+
+def case_compiled(args):
+    work = Work(args)
+    data = open(args.intro, "rb").read()
+    check(data[:len(work.stub)] == work.stub, "the compiled intro begins with QZ.EXE")
+    work.put("DEMO.EXE", data)
+    work.dump("DEMO.EXE", 100, "D100.BIN")
+    work.trun("DEMO.BIN", "DEMO.EXE", "/K:3")
+    work.go()
+    compare_dump(work, "D100.BIN", data, 100, "compiled demo")
+    s = screen(work, "DEMO.BIN")
+    if s:
+        d = intro.Intro(data)
+        rows = min(len(d.ansi), 4000) // 160
+        check(s["code"] == 0 and s["mode"] == 3, "the demo ends in text mode with code 0")
+        check(s["cells"][:rows * 160] == d.ansi[:rows * 160], "the demo's ANSI screen shown")
+
+
+CASES = {"frame": case_frame, "exit": case_exit, "errors": case_errors,
+         "fades": case_fades, "pictures": case_pictures, "compiled": case_compiled}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--player", required=True)
+    ap.add_argument("--trun", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--intro")
+    ap.add_argument("case", choices=sorted(CASES))
+    args = ap.parse_args()
+    dosbox.skip_if_missing()
+    CASES[args.case](args)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("passed: %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
