@@ -43,6 +43,11 @@ uint16_t bios_readkey()
     return k;
 }
 
+uint16_t bios_peekkey()
+{
+    return pc.keys.empty() ? 0 : pc.keys.front();
+}
+
 void bios_flushkeys()
 {
     pc.keys.clear();

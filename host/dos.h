@@ -17,6 +17,8 @@ void putch(int c);
 
 // INT 16h function 10h: wait for a key, remove it, return its key word.
 uint16_t bios_readkey();
+// INT 16h function 11h: the key word waiting, left in the buffer; 0 when none.
+uint16_t bios_peekkey();
 // INT 21h function 0Ch without a following read: drop every waiting key.
 void bios_flushkeys();
 
