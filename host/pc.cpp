@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/frontend.h"
+#include "host/graph.h"
 #include "host/mousedrv.h"
 #include "host/vga.h"
 
@@ -57,6 +58,7 @@ void pc_reset(bool mono)
     blanktext(mono ? pc.color : pc.mono, mono ? sizeof pc.color : sizeof pc.mono);
     pc.fe = fe;
     vga_poweron();
+    graph_poweron();
 }
 
 void host_attach(frontend* fe)
