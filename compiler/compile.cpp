@@ -1,4 +1,286 @@
-// Placeholder until the compiler lands.
 #include "compiler/compile.h"
 
-void compileintro() {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fonteditor/crdtable.h"
+#include "graphics/pcx.h"
+#include "host/dos.h"
+#include "host/pc.h"
+#include "project/editor.h"
+#include "project/qzrec.h"
+#include "shell/filelist.h"
+#include "shell/input.h"
+#include "shell/screen.h"
+
+offrec offsets;
+uint8_t* gscrn;
+uint8_t* scrollsprite;
+void* (*compilealloc)(size_t) = std::malloc;
+
+namespace {
+
+constexpr size_t maxtext = 65535;  // the text count has 16 bits
+constexpr size_t outbufsize = 1 << 20;
+
+// One compile: the output being written, the input open now, the output's end.
+struct compilejob {
+    dos_newfile out;
+    FILE* in = nullptr;
+    uint64_t end = 0;
+    std::vector<char> outbuf;  // the output stream's buffer; lives until the output is closed
+};
+
+void put(compilejob& j, const void* p, size_t n)
+{
+    std::fwrite(p, 1, n, j.out.f);
+    j.end += n;
+}
+
+void copyrest(compilejob& j)
+{
+    static uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, j.in)) > 0)
+        put(j, buf, n);
+}
+
+bool openinput(compilejob& j, const std::string& name)
+{
+    j.in = dos_fopen(name.c_str(), "rb");
+    return j.in != nullptr;
+}
+
+void closeinput(compilejob& j)
+{
+    if (j.in)
+        std::fclose(j.in);
+    j.in = nullptr;
+}
+
+void releasebuffers()
+{
+    std::free(gscrn);
+    std::free(scrollsprite);
+    gscrn = scrollsprite = nullptr;
+}
+
+compileresult stop(compilejob& j, compilefail fail, const std::string& file)
+{
+    closeinput(j);
+    dos_discard(j.out);
+    releasebuffers();
+    return {fail, file};
+}
+
+std::string withext(const char (&field)[namelen], const char* ext) { return std::string(namestr(field)) + ext; }
+
+// Decode a font picture into a fresh picture buffer. The 50 bytes past the
+// pixels are cleared; the cells never read them.
+bool readfontpicture(compilejob& j, uint8_t*& buf)
+{
+    buf = static_cast<uint8_t*>(compilealloc(pictbuffersize));
+    if (!buf)
+        return false;
+    pcx_decode(j.in, buf);
+    std::memset(buf + pcxpixels, 0, pictbuffersize - pcxpixels);
+    return true;
+}
+
+// Cell k's pixel (col, row): the linear address in the picture its x names;
+// 0 where there is no picture or the address passes its end.
+void cutcell(const uint8_t* crds, int k, int w, int h, uint8_t* cell)
+{
+    uint16_t x = crd_x(crds, k);
+    unsigned y = crd_y(crds, k);
+    const uint8_t* pict = nullptr;
+    unsigned left = 0;
+    if (x == crdunset || x >= 640)
+        pict = nullptr;
+    else if (x >= 320)
+        pict = scrollsprite, left = x - 320u;
+    else
+        pict = gscrn, left = x;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            unsigned at = (y + (unsigned)row) * pcxwidth + left + (unsigned)col;
+            *cell++ = pict && at < (unsigned)pcxpixels ? pict[at] : 0;
+        }
+}
+
+}  // namespace
+
+compileresult compileto(const char* output)
+{
+    std::memset(&offsets, 0, sizeof offsets);
+    compilejob j;
+
+    if (!openinput(j, "QZ.EXE"))
+        return {compile_cantopen, "QZ.EXE"};
+    if (!dos_create(j.out, output)) {
+        closeinput(j);
+        return {compile_cantcreate, output};
+    }
+    j.outbuf.resize(outbufsize);
+    std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
+
+    copyrest(j);
+    closeinput(j);
+
+    for (int i = 0; i < 20; ++i) {
+        if (!qz.backpict[i][0])
+            continue;
+        offsets.bin[i] = (uint32_t)j.end;
+        std::string name = withext(qz.backpict[i], ".PCX");
+        if (!openinput(j, name))
+            return stop(j, compile_cantopen, name);
+        pcx_decode(j.in, j.out.f);
+        j.end += pcxpixels;
+        uint8_t pal[pcxpalsize];
+        pcx_palette(j.in, pal);
+        put(j, pal, sizeof pal);
+        closeinput(j);
+    }
+
+    offsets.ansi = (uint32_t)j.end;
+    std::string name = withext(qz.ansi, ".BIN");
+    if (!openinput(j, name))
+        return stop(j, compile_cantopen, name);
+    copyrest(j);
+    closeinput(j);
+
+    // The text: its bytes up to the first Ctrl-Z, line ends left out.
+    offsets.text = (uint32_t)j.end;
+    name = withext(qz.text, ".TXT");
+    if (!openinput(j, name))
+        return stop(j, compile_cantopen, name);
+    std::vector<uint8_t> kept;
+    kept.reserve(4096);
+    {
+        uint8_t buf[16384];
+        size_t n;
+        bool done = false;
+        while (!done && (n = std::fread(buf, 1, sizeof buf, j.in)) > 0)
+            for (size_t i = 0; i < n; ++i) {
+                uint8_t b = buf[i];
+                if (b == 26) {
+                    done = true;
+                    break;
+                }
+                if (b == 13 || b == 10)
+                    continue;
+                if (kept.size() == maxtext)
+                    return stop(j, compile_texttoolong, name);
+                kept.push_back(b);
+            }
+    }
+    closeinput(j);
+    uint8_t count[2] = {(uint8_t)(kept.size() & 0xFF), (uint8_t)(kept.size() >> 8)};
+    put(j, count, 2);
+    put(j, kept.data(), kept.size());
+
+    // The coordinate file; a short one leaves a fresh table's values.
+    offsets.font = (uint32_t)j.end;
+    name = withext(qz.fontcrd, ".CRD");
+    if (!openinput(j, name))
+        return stop(j, compile_cantopen, name);
+    crdfile crd;
+    crd_fresh(crd);
+    crd_read(j.in, crd);
+    closeinput(j);
+    put(j, &crd.charx, 1);
+    put(j, &crd.chary, 1);
+
+    name = withext(qz.fontpictx, ".PCX");
+    if (!openinput(j, name))
+        return stop(j, compile_cantopen, name);
+    if (!readfontpicture(j, gscrn))
+        return stop(j, compile_nomemory, name);
+    pcx_palette(j.in, misc.fontpal);
+    closeinput(j);
+    pcx_dacpalette(misc.fontpal);
+
+    if (qz.fontpicty[0]) {
+        name = withext(qz.fontpicty, ".PCX");
+        if (!openinput(j, name))
+            return stop(j, compile_cantopen, name);
+        if (!readfontpicture(j, scrollsprite))
+            return stop(j, compile_nomemory, name);
+        closeinput(j);
+    }
+
+    {
+        int w = crd.charx, h = crd.chary;
+        std::vector<uint8_t> cells((size_t)glyphcount * w * h);
+        for (int k = 0; k < glyphcount; ++k)
+            cutcell(crd.crds, k, w, h, cells.data() + (size_t)k * w * h);
+        put(j, cells.data(), cells.size());
+    }
+
+    offsets.misc = (uint32_t)j.end;
+    put(j, &misc, sizeof misc);
+
+    uint8_t table[offrecsize];
+    offrec_pack(offsets, table);
+    put(j, table, sizeof table);
+
+    releasebuffers();
+    if (!dos_commit(j.out))
+        return {compile_cantwrite, output};
+    return {compile_ok, output};
+}
+
+std::string compilemessage(const compileresult& r)
+{
+    switch (r.fail) {
+    case compile_ok:
+        return "wrote " + r.file;
+    case compile_cantopen:
+        return "can't open " + r.file;
+    case compile_cantcreate:
+        return "can't create " + r.file;
+    case compile_cantwrite:
+        return "can't write " + r.file;
+    case compile_texttoolong:
+        return r.file + " holds more than 65535 bytes of text (line ends and what follows Ctrl-Z not counted)";
+    case compile_nomemory:
+        return "Not enough memory.";
+    }
+    return "";
+}
+
+void compileintro()
+{
+    clearwindow(0, 0, 79, 24);
+    showfiles("*.exe");
+    scrnprint("Make EXE : [        ].EXE", 2, 1, 0x78);
+    gotoxy(15, 2);
+    char file[13] = "";
+    input(file, 8, 1, 0x78);
+    gotoxy(1, 1);
+    std::strcat(file, ".EXE");
+
+    compileresult r = compileto(file);
+    switch (r.fail) {
+    case compile_ok:
+        pmakeintro();
+        break;
+    case compile_cantopen:
+    case compile_cantcreate:
+        scrnprint("Can't open file!", 0, 0, 0x0F);
+        break;
+    case compile_cantwrite:
+        scrnprint("Can't write file!", 0, 0, 0x0F);
+        break;
+    case compile_texttoolong:
+        scrnprint("Text too long!", 0, 0, 0x0F);
+        break;
+    case compile_nomemory:
+        // Through standard output, at the cursor; then the program ends.
+        scrnprint("Not enough memory.", wherex() - 1, wherey() - 1, 0x07);
+        host_wait(0);
+        std::exit(1);
+    }
+}

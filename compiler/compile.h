@@ -1,4 +1,45 @@
-// The compile command: the intro project into an intro executable.
+// The compile command: the intro project into an intro executable, the player
+// stub QZ.EXE followed by the picture, ANSI screen, text, font and settings
+// blocks and the offset table (compiler/offrec.h).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
+#include "compiler/offrec.h"
+
+extern offrec offsets;        // the table of the last compile
+extern uint8_t* gscrn;        // decoded font picture X while the cells are cut
+extern uint8_t* scrollsprite; // decoded font picture Y, when the project names one
+constexpr size_t pictbuffersize = 64050;
+
+enum compilefail {
+    compile_ok,
+    compile_cantopen,     // an input file can't be opened (QZ.EXE included)
+    compile_cantcreate,   // the output can't be created
+    compile_cantwrite,    // writing or finishing the output failed
+    compile_texttoolong,  // more than 65535 text bytes kept
+    compile_nomemory,     // a picture buffer can't be allocated
+};
+
+struct compileresult {
+    compilefail fail;
+    std::string file;  // the file that failed
+};
+
+// The compile of qz and misc into the file output in the current directory.
+// The output is written beside its target and takes its name only when
+// complete: a compile that stops leaves no partial file, and a file of that
+// name as it was. Sets offsets and misc.fontpal.
+compileresult compileto(const char* output);
+
+// One line for a person: what failed and with which file.
+std::string compilemessage(const compileresult& r);
+
+// The interactive command of the editor (F9, Alt-C): asks for the base name
+// on the file list of "*.exe", compiles, repaints the editor; a stop leaves
+// its message at the top-left corner.
 void compileintro();
+
+// Where the picture buffers come from; tests make it fail.
+extern void* (*compilealloc)(size_t);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/batch.h"
 #include "host/frontend.h"
 #include "host/mousedrv.h"
 #include "host/pc.h"
@@ -19,6 +20,8 @@ static void usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: qz [--mono] [--window]\n"
+                 "       qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n"
+                 "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
                  "\n"
                  "An authoring tool for DOS intro executables. Without arguments it edits\n"
@@ -27,11 +30,21 @@ static void usage(FILE* out)
                  "  --mono      start in monochrome (video mode 7)\n"
                  "  --window    run in a window instead of the terminal\n"
                  "  --help      show this help and exit\n"
-                 "  --version   show the version and exit\n");
+                 "  --version   show the version and exit\n"
+                 "\n"
+                 "  compile     compile a project file into an intro executable, in the\n"
+                 "              current directory, as the editor's compile command does\n"
+                 "  inspect     print the offset table of an intro executable and the\n"
+                 "              size of every block\n");
 }
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "compile") == 0)
+        return batchcompile(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0)
+        return batchinspect(argc - 2, argv + 2, stdout, stderr);
+
     bool mono = false, window = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

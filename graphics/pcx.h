@@ -1,0 +1,65 @@
+// PCX pictures as the system reads them: 320 x 200 pixels of one byte. The
+// 128-byte header is skipped unread; the pixel data are codes, a byte below
+// 192 being one pixel and a byte b from 192 up a run of b - 192 pixels of the
+// value in the byte after it; the palette is the last 768 bytes of the file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr int pcxwidth = 320;
+constexpr int pcxheight = 200;
+constexpr int pcxpixels = pcxwidth * pcxheight;  // 64000
+constexpr long pcxheadersize = 128;
+constexpr int pcxpalsize = 768;
+
+// The codes of a picture's pixel data, read through a buffer of our own.
+struct pcxreader {
+    FILE* f;
+    size_t pos, len;
+    uint8_t buf[16384];
+};
+
+// Position f at the pixel data (byte 128) and start reading codes there.
+void pcx_start(pcxreader& r, FILE* f);
+
+// The next code: count pixels (0 to 63) of value. False at the end of the
+// file; a run whose value byte is missing ends the data too.
+inline bool pcx_code(pcxreader& r, uint8_t& value, int& count);
+
+// The compile's rule: exactly 64000 pixels from the codes, the part of a run
+// past the last pixel dropped. A file that ends early gives pixels of value 0
+// for the rest. Each returns the number of pixels the file's data supplied.
+int pcx_decode(FILE* f, uint8_t* pixels);  // into 64000 bytes
+int pcx_decode(FILE* f, FILE* out);        // straight to a stream, 64000 bytes
+// The same over a whole file held in memory (header included).
+int pcx_decode(const uint8_t* file, size_t size, uint8_t* pixels);
+
+// The file's last 768 bytes, red, green, blue for colours 0 to 255 in the
+// file's range 0 to 255. A file shorter than that gives 0 for the bytes that
+// would lie before its start.
+void pcx_palette(FILE* f, uint8_t* pal);
+
+// A palette for the VGA colour registers: every byte divided by 4.
+void pcx_dacpalette(uint8_t* pal);
+
+// ---------------------------------------------------------------------------
+
+bool pcx_fill(pcxreader& r);
+
+inline bool pcx_code(pcxreader& r, uint8_t& value, int& count)
+{
+    if (r.pos == r.len && !pcx_fill(r))
+        return false;
+    uint8_t b = r.buf[r.pos++];
+    if (b < 192) {
+        value = b;
+        count = 1;
+        return true;
+    }
+    if (r.pos == r.len && !pcx_fill(r))
+        return false;
+    value = r.buf[r.pos++];
+    count = b - 192;
+    return true;
+}
