@@ -1,0 +1,164 @@
+// qz compile and qz inspect, as build scripts call them.
+#include "compiler/batch.h"
+#include "tests/compiler/compilefixture.h"
+
+namespace {
+
+struct ran {
+    int status;
+    std::string out, err;
+};
+
+std::string readback(FILE* f)
+{
+    std::string s;
+    std::rewind(f);
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        s += (char)c;
+    std::fclose(f);
+    return s;
+}
+
+ran run(int (*cmd)(int, char**, FILE*, FILE*), std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    int status = cmd((int)argv.size(), argv.data(), out, err);
+    return {status, readback(out), readback(err)};
+}
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+struct batch : compiletest {
+    void saveproject(const std::string& name, size_t size = 1125)
+    {
+        bytes b((uint8_t*)&qz, (uint8_t*)&qz + sizeof qz);
+        b.insert(b.end(), (uint8_t*)&misc, (uint8_t*)&misc + sizeof misc);
+        b.resize(size);
+        writefile(name, b);
+    }
+};
+
+TEST_F(batch, compile_names)
+{
+    addpicture(2);
+    saveproject("DEMO.QZ");
+    struct {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"DEMO"}, "DEMO.EXE"},
+        {{"demo.qz"}, "DEMO.EXE"},
+        {{"DEMO", "intro"}, "INTRO.EXE"},
+        {{"DEMO.QZ", "OTHER.BIN"}, "OTHER.BIN"},
+    };
+    for (auto& c : cases) {
+        std::memset(&qz, 0, sizeof qz);  // the project comes from the file
+        ran r = run(batchcompile, c.args);
+        EXPECT_EQ(r.status, 0) << c.output << r.err;
+        EXPECT_TRUE(has(r.out, c.output)) << r.out;
+        EXPECT_EQ(r.err, "");
+        bytes out = readfile(c.output);
+        EXPECT_EQ(out.size(), stub.size() + 64768 + 4000 + 7 + 2 + 95 * 12 + 900 + 256) << c.output;
+        EXPECT_EQ(offsets.bin[2], stub.size());
+        std::filesystem::remove(c.output);
+    }
+}
+
+TEST_F(batch, compile_failures_name_the_file)
+{
+    addpicture(3);
+    saveproject("DEMO.QZ");
+    std::filesystem::remove("P3.PCX");
+    writefile("DEMO.EXE", std::string("earlier"));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"DEMO"}, 1, "can't open P3.PCX"},
+        {{"NOPE"}, 1, "can't open NOPE.QZ"},
+        {{"sub/DEMO.QZ"}, 2, "current directory"},
+        {{}, 2, "Usage: qz compile"},
+        {{"A", "B", "C"}, 2, "Usage: qz compile"},
+    };
+    for (auto& c : cases) {
+        ran r = run(batchcompile, c.args);
+        EXPECT_EQ(r.status, c.status) << c.says;
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+    }
+    EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+}
+
+TEST_F(batch, short_project_file_keeps_start_up_values)
+{
+    misc.scrlend = 5;
+    saveproject("HALF.QZ", 225 + 2);  // the names and scrlstart only
+    ran r = run(batchcompile, {"HALF"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    bytes out = readfile("HALF.EXE");
+    EXPECT_EQ(le16(out, offsets.misc + 2), 319);
+    EXPECT_EQ(out[offsets.misc + 899], 24);
+}
+
+TEST_F(batch, inspect_a_finished_file)
+{
+    addpicture(2);
+    addpicture(7);
+    compileok();
+    ran r = run(batchinspect, {"OUT.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "offset table valid")) << r.out;
+    EXPECT_TRUE(has(r.out, "player stub               0       1234")) << r.out;
+    EXPECT_TRUE(has(r.out, "bin[2] (C)             1234      64768")) << r.out;
+    EXPECT_TRUE(has(r.out, "bin[3] (D)                0          -")) << r.out;
+    EXPECT_TRUE(has(r.out, "bin[7] (H)            66002      64768")) << r.out;
+    EXPECT_TRUE(has(r.out, "ansi                 130770       4000")) << r.out;
+    EXPECT_TRUE(has(r.out, "cells 4x3")) << r.out;
+}
+
+TEST_F(batch, inspect_says_when_a_table_is_not_valid)
+{
+    compileok();
+    const bytes good = readfile("OUT.EXE");
+    const size_t tab = good.size() - 256;
+    auto poke32 = [](bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    struct {
+        const char* what;
+        std::function<void(bytes&)> damage;
+        const char* says;
+    } cases[] = {
+        {"only a stub", [](bytes& b) { b.resize(1000); }, "too short"},
+        {"last byte cut", [](bytes& b) { b.pop_back(); }, "not the file size"},
+        {"misc moved", [&](bytes& b) { poke32(b, tab + 252, offsets.misc + 1); }, "not the file size"},
+        {"a sprite entry", [&](bytes& b) { poke32(b, tab + 80, 5); }, "sprite and cycle"},
+        {"a cycle entry", [&](bytes& b) { poke32(b, tab + 200, 5); }, "sprite and cycle"},
+        {"text 0", [&](bytes& b) { poke32(b, tab + 160, 0); }, "is 0"},
+        {"text before ansi", [&](bytes& b) { poke32(b, tab + 160, offsets.ansi - 1); }, "order"},
+        {"text count", [&](bytes& b) { b[offsets.text] += 1; }, "text block"},
+        {"cell size", [&](bytes& b) { b[offsets.font] += 1; }, "font block"},
+        {"a picture behind the ANSI screen", [&](bytes& b) { poke32(b, tab + 4, 1234); }, "ansi"},
+    };
+    for (auto& c : cases) {
+        bytes b = good;
+        c.damage(b);
+        writefile("BAD.EXE", b);
+        ran r = run(batchinspect, {"BAD.EXE"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(has(r.err, "BAD.EXE has no valid offset table")) << c.what << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.says)) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+    ran missing = run(batchinspect, {"NONE.EXE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(has(missing.err, "can't open NONE.EXE"));
+}

@@ -1,0 +1,79 @@
+// The compile command as the editor runs it: the prompt on the file list,
+// the typed name, the messages of a stop.
+#include "host/dos.h"
+#include "tests/compiler/compilefixture.h"
+
+using compilecmd = compiletest;
+
+TEST_F(compilecmd, prompt_on_the_file_list_then_compiles)
+{
+    writefile("OLD.EXE", std::string("old"));
+    bool seen = false;
+    fe.then([&] {
+        seen = true;
+        EXPECT_EQ(celltext(2, 1, 25), "Make EXE : [        ].EXE");
+        for (int x = 2; x < 27; ++x)
+            EXPECT_EQ(cellattr(x, 1), 0x78) << x;
+        EXPECT_EQ(wherex(), 15);  // first blank inside the brackets, counted from 1
+        EXPECT_EQ(wherey(), 2);
+        EXPECT_EQ(cellch(0, 0), 0xC9);  // the list window's corner
+        EXPECT_EQ(cellch(13, 2), 0xD1);
+        EXPECT_EQ(celltext(1, 3, 7), "OLD.EXE");  // the *.exe files, QZ.EXE among them
+        EXPECT_EQ(celltext(1, 4, 6), "QZ.EXE");
+        EXPECT_EQ(cellattr(79, 10), 0x78);  // desktop shade right of the window
+    });
+    fe.keys("demo").then([&] { EXPECT_EQ(celltext(14, 1, 4), "DEMO"); }).key(kw_enter);  // typed in capitals
+    compileintro();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 1);
+    bytes out = readfile("DEMO.EXE");
+    ASSERT_EQ(out.size(), stub.size() + 4000 + 7 + 2 + 95 * 12 + 900 + 256);
+    EXPECT_EQ(slice(out, 0, stub.size()), stub);
+    EXPECT_EQ(readfile("OLD.EXE"), bytes({'o', 'l', 'd'}));
+}
+
+TEST_F(compilecmd, stops_show_their_message_at_the_corner)
+{
+    struct {
+        const char* what;
+        std::function<void()> setup;
+        const char* keys;
+        bool esc;
+        const char* message;
+    } cases[] = {
+        {"no player stub", [] { std::filesystem::remove("QZ.EXE"); }, "OUT", false, "Can't open file!"},
+        {"Esc gives the name .EXE", [] {}, "OUT", true, "Can't open file!"},
+        {"missing picture", [] { setname(qz.backpict[3], "NOPE"); }, "OUT", false, "Can't open file!"},
+        {"text too long", [] { writefile("SCROLL.TXT", std::string(70000, 'a')); }, "OUT", false,
+         "Text too long!"},
+    };
+    for (auto& c : cases) {
+        freshproject();
+        std::filesystem::remove("OUT.EXE");
+        clrscr();
+        c.setup();
+        fe.keys(c.keys).key(c.esc ? kw_esc : kw_enter);
+        compileintro();
+        EXPECT_EQ(celltext(0, 0, (int)std::strlen(c.message)), c.message) << c.what;
+        for (int x = 0; x < (int)std::strlen(c.message); ++x)
+            EXPECT_EQ(cellattr(x, 0), 0x0F) << c.what;
+        // The prompt stays; no file was written.
+        EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [") << c.what;
+        EXPECT_FALSE(std::filesystem::exists("OUT.EXE")) << c.what;
+    }
+}
+
+TEST_F(compilecmd, not_enough_memory_ends_the_program)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            compilealloc = [](size_t) -> void* { return nullptr; };
+            fe.keys("OUT").key(kw_enter);
+            compileintro();
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(std::filesystem::exists("OUT.EXE"));
+    EXPECT_EQ(dirfiles().size(), 6u);  // the inputs only
+}
