@@ -1,0 +1,50 @@
+// The terminal's input bytes decoded into BIOS key words and mouse events.
+// Pure: bytes in, events out; the caller owns the clock and the Esc delay.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct termevent {
+    enum kind : uint8_t { key, mousemove, mousebutton } what;
+    uint16_t word;  // key: the BIOS key word
+    int col, row;   // mouse: the cell, from 0
+    int button;     // mousebutton: 0 left, 1 right, 2 middle
+    bool down;
+};
+
+struct termkeys {
+    std::string buf;     // bytes of a sequence not complete yet
+    bool paste = false;  // inside a bracketed paste: text only
+    bool pastecr = false;  // the last pasted byte was CR (CR LF is one Enter)
+    int x10button = -1;  // the button of the last X10 mouse press
+};
+
+// Decode bytes; what completes a key or a mouse report goes to out, an
+// incomplete sequence waits in the decoder. Unknown sequences are dropped.
+void termkeys_feed(termkeys& d, const char* bytes, size_t n, std::vector<termevent>& out);
+inline void termkeys_feed(termkeys& d, const std::string& s, std::vector<termevent>& out)
+{
+    termkeys_feed(d, s.data(), s.size(), out);
+}
+
+// True while bytes wait for more: the caller waits the Esc delay, then calls
+// termkeys_flush.
+bool termkeys_pending(const termkeys& d);
+
+// Nothing more came: a lone Esc is the Esc key, Esc with one character is Alt
+// with that key, a cut-off sequence is dropped, a paste ends.
+void termkeys_flush(termkeys& d, std::vector<termevent>& out);
+
+// Modifier bits as the terminal reports them (xterm and kitty: value - 1).
+enum : int { tk_shift = 1, tk_alt = 2, tk_ctrl = 4 };
+
+// The key word of a typed character with modifiers (US keyboard), 0 when
+// the PC has no key word for it. Characters are code page 437 bytes.
+uint16_t termkeys_charword(unsigned char c, int mods);
+
+// The Esc delay in milliseconds from the value of QZ_ESCDELAY (nullptr when
+// unset): a whole number from 0 to 5000, else the default.
+constexpr int termkeys_default_escdelay = 25;
+int termkeys_escdelay(const char* env);
