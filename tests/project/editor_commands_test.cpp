@@ -239,3 +239,40 @@ TEST_F(editorcommands, a_project_edited_left_and_opened_again_is_still_there)
     dosmain();
     EXPECT_TRUE(fe.script.empty());
 }
+
+TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
+{
+    // No player stub yet: the compile stops with its message over its prompt.
+    fe.then(mark).key(kw_f9).then([] { EXPECT_EQ(celltext(2, 1, 12), "Make EXE : ["); });
+    fe.keys("out\r").then([] {
+        EXPECT_EQ(celltext(0, 0, 16), "Can't open file!");
+        EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [");
+    });
+    fe.keys("k\r").then([] { expect_screen(defaulteditor()); });
+    fe.key(kw_esc);
+    makeintro();
+
+    // With every input there, Alt-C writes the intro and repaints the editor.
+    writefile("QZ.EXE", std::string("MZstub"));
+    writefile("A.BIN", std::string("ansi"));
+    writefile("T.TXT", std::string("hi"));
+    writefile("C.CRD", std::vector<uint8_t>(288, 0xFF));
+    std::vector<uint8_t> pcx(128, 0);
+    pcx.resize(128 + 64000, 1);
+    pcx.resize(pcx.size() + 768, 200);
+    writefile("F.PCX", pcx);
+    setname(qz.ansi, "A");
+    setname(qz.text, "T");
+    setname(qz.fontcrd, "C");
+    setname(qz.fontpictx, "F");
+    fe.then(mark).key(kw_alt('c')).keys("out\r").then([] {
+        EXPECT_FALSE(marked());
+        EXPECT_EQ(shownline(22), editorline("[F3][Alt-L]oad [F2][Alt-S]ave [F9][Alt-C]ompile"));
+        std::vector<uint8_t> out = readfile("OUT.EXE");
+        ASSERT_GT(out.size(), 6u);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "MZstub");
+        EXPECT_EQ(misc.fontpal[0], 50);
+    });
+    fe.key(kw_esc);
+    makeintro();
+}
