@@ -5,7 +5,8 @@
 #include <cstdint>
 
 constexpr int crdentries = 95;
-constexpr int crdtablesize = 286;
+constexpr int crdtablesize = 286;  // 95 entries of 3 bytes, one spare byte
+constexpr int crdfilesize = 288;   // charx, chary, the table
 constexpr uint16_t crdunset = 0xFFFF;
 
 struct crdfile {
@@ -13,7 +14,8 @@ struct crdfile {
     uint8_t chary;
     uint8_t crds[crdtablesize];
 };
-static_assert(sizeof(crdfile) == 288);
+static_assert(sizeof(crdfile) == crdfilesize);
+static_assert(crdentries * 3 + 1 == crdtablesize);
 
 inline uint16_t crd_x(const uint8_t* crds, int entry)
 {

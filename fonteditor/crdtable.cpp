@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/dos.h"
+
 namespace {
 constexpr int capitalfirst = 'A' - 32;  // entry 33
 constexpr int smalloffset = 'a' - 'A';  // 32 entries on
@@ -29,11 +31,43 @@ void crd_lowertoupper(uint8_t* crds)
 
 size_t crd_read(FILE* f, crdfile& c)
 {
-    uint8_t buf[sizeof(crdfile)];
+    uint8_t buf[crdfilesize];
     if (std::fseek(f, 0, SEEK_SET) != 0)
         return 0;
     size_t n = std::fread(buf, 1, sizeof buf, f);
-    uint8_t* dst = reinterpret_cast<uint8_t*>(&c);
-    std::memcpy(dst, buf, n);
+    if (n > 0)
+        c.charx = buf[0];
+    if (n > 1)
+        c.chary = buf[1];
+    if (n > 2)
+        std::memcpy(c.crds, buf + 2, n - 2);
     return n;
+}
+
+void crd_write(FILE* f, const crdfile& c)
+{
+    uint8_t buf[crdfilesize];
+    buf[0] = c.charx;
+    buf[1] = c.chary;
+    std::memcpy(buf + 2, c.crds, crdtablesize);
+    std::fwrite(buf, 1, sizeof buf, f);
+}
+
+bool crd_save(const char* name, const crdfile& c)
+{
+    dos_newfile nf;
+    if (!dos_create(nf, name))
+        return false;
+    crd_write(nf.f, c);
+    return dos_commit(nf);
+}
+
+bool crd_load(const char* name, crdfile& c)
+{
+    FILE* f = dos_fopen(name, "rb");
+    if (!f)
+        return false;
+    crd_read(f, c);
+    std::fclose(f);
+    return true;
 }

@@ -1,6 +1,10 @@
 // Operations on the coordinate table (layout in crdfile.h): a fresh table,
-// setting an entry, the two letter-case copies, and reading a coordinate file.
+// the two letter-case copies, and the coordinate file read and written byte
+// for byte. Small free functions: the coordinate editor and the compile both
+// use them.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "fonteditor/crdfile.h"
@@ -18,3 +22,12 @@ void crd_lowertoupper(uint8_t* crds);
 // as the file holds; bytes the file lacks keep what c held. Returns the number
 // of bytes read.
 size_t crd_read(FILE* f, crdfile& c);
+// Write the 288 bytes: charx, chary, the table with its spare byte.
+void crd_write(FILE* f, const crdfile& c);
+
+// The file by DOS name. Saving writes beside the old file and moves over it
+// only when complete: false when it can't be written, and an old file of that
+// name is then unchanged. Loading opens for reading only: false when the file
+// can't be opened, and c is then unchanged.
+bool crd_save(const char* name, const crdfile& c);
+bool crd_load(const char* name, crdfile& c);
