@@ -630,6 +630,7 @@ load_blocks:
         call    alloc
         mov     [fontseg], ax
         call    read_font
+        call    make_runs
 .nofont:
         mov     bx, [textn]
         test    bx, bx
@@ -737,6 +738,121 @@ read_font:
         dec     bx
         jnz     .used
         mov     byte [fontused], 0      ; colour 0 is transparent
+        ret
+
+; The cells as opaque runs: for each row, records of start column, length
+; and the run's pixels, then 0FFh.  Counted first, then written; the cells
+; themselves are not kept.
+make_runs:
+        mov     byte [rwrite], 0
+        call    runs_pass
+        mov     ax, [rlen]
+        mov     dx, [rlen + 2]
+        add     ax, 15
+        adc     dx, 0
+        mov     cx, 4
+.sh:
+        shr     dx, 1
+        rcr     ax, 1
+        loop    .sh
+        test    dx, dx
+        jnz     err_mem
+        mov     bx, ax
+        call    alloc
+        mov     [runseg], ax
+        mov     byte [rwrite], 1
+        call    runs_pass
+        mov     es, [fontseg]
+        mov     ah, 49h
+        int     21h
+        ret
+
+; one pass over the 95 cells; rlen = bytes of run data so far
+runs_pass:
+        mov     word [rlen], 0
+        mov     word [rlen + 2], 0
+        xor     bx, bx
+.cell:
+        push    bx
+        ; the cell's run data starts at linear rlen in the run buffer
+        mov     ax, [rlen]
+        mov     dx, [rlen + 2]
+        mov     di, ax
+        and     di, 15
+        mov     cx, 4
+.norm:
+        shr     dx, 1
+        rcr     ax, 1
+        loop    .norm
+        add     ax, [runseg]
+        shl     bx, 2
+        mov     [rptr + bx], di
+        mov     [rptr + bx + 2], ax
+        mov     es, ax
+        mov     si, [gptr + bx]
+        push    ds
+        mov     ds, [gptr + bx + 2]
+        call    cell_runs
+        pop     ds
+        add     [rlen], cx
+        adc     word [rlen + 2], 0
+        pop     bx
+        inc     bx
+        cmp     bx, 95
+        jb      .cell
+        ret
+
+; DS:SI = a cell -> CX = bytes of its runs, written to ES:DI when rwrite
+cell_runs:
+        xor     bp, bp
+        mov     dx, [cs:fh]
+.row:
+        xor     bx, bx
+.scan:
+        cmp     bx, [cs:fw]
+        jae     .eor
+        cmp     byte [si + bx], 0
+        jne     .run
+        inc     bx
+        jmp     .scan
+.run:
+        mov     ax, bx
+.len:
+        inc     bx
+        cmp     bx, [cs:fw]
+        jae     .end
+        cmp     byte [si + bx], 0
+        jne     .len
+.end:
+        mov     cx, bx
+        sub     cx, ax
+        add     bp, cx
+        jc      err_mem
+        add     bp, 2
+        jc      err_mem
+        cmp     byte [cs:rwrite], 0
+        je      .scan
+        stosb
+        xchg    ax, cx
+        stosb
+        xchg    ax, cx
+        push    si
+        add     si, ax
+        rep     movsb
+        pop     si
+        jmp     .scan
+.eor:
+        inc     bp
+        jz      err_mem
+        cmp     byte [cs:rwrite], 0
+        je      .nr
+        mov     al, 0FFh
+        stosb
+.nr:
+        add     si, [cs:fw]
+        dec     dx
+        jnz     .row
+        mov     cx, bp
         ret
 
 ; ---------------------------------------------------------------------------
@@ -1244,50 +1360,73 @@ start_exit:
 ; colour registers
 
 ; dacbuf = work palette at the fade levels: font colours at the text
-; level, the others at the picture level
+; level, the others at the picture level, through one 64-entry scale row
+; for each
 build_dac:
         push    ds
         pop     es
         mov     si, work
         mov     di, dacbuf
-        xor     bx, bx
-.c:
+        mov     al, [plev]
+        and     al, [tlev]
+        cmp     al, 64
+        jne     .fade
+        mov     cx, 384
+        rep     movsw
+        ret
+.fade:
+        mov     di, prow
         mov     dl, [plev]
         mov     dh, [pwhite]
-        cmp     byte [fontused + bx], 0
-        je      .lv
+        call    scale_row
+        mov     di, trow
         mov     dl, [tlev]
         mov     dh, [twhite]
-.lv:
-        cmp     dl, 64
-        jne     .scale
-        movsw
-        movsb
-        jmp     .n
-.scale:
-        mov     cx, 3
-.k:
+        call    scale_row
+        mov     di, dacbuf
+        xor     bp, bp
+.c:
+        mov     bx, prow
+        cmp     byte [fontused + bp], 0
+        je      .p
+        mov     bx, trow
+.p:
         lodsb
-        test    dh, dh
-        jnz     .white
-        mul     dl
-        shr     ax, 6
+        xlatb
         stosb
-        loop    .k
-        jmp     .n
-.white:
-        neg     al
-        add     al, 63
-        mul     dl
-        shr     ax, 6
-        neg     al
-        add     al, 63
+        lodsb
+        xlatb
         stosb
-        loop    .k
-.n:
-        inc     bx
-        cmp     bx, 256
+        lodsb
+        xlatb
+        stosb
+        inc     bp
+        cmp     bp, 256
         jb      .c
+        ret
+
+; ES:DI = 64 values v scaled to level DL (0..64): toward black, or toward
+; white when DH is not 0
+scale_row:
+        xor     bx, bx
+.v:
+        mov     al, bl
+        test    dh, dh
+        jz      .mul
+        neg     al
+        add     al, 63
+.mul:
+        mul     dl
+        shr     ax, 6
+        test    dh, dh
+        jz      .st
+        neg     al
+        add     al, 63
+.st:
+        stosb
+        inc     bx
+        cmp     bx, 64
+        jb      .v
         ret
 
 write_dac:
@@ -1401,7 +1540,8 @@ compose:
 .done:
         ret
 
-; glyph AL, cell columns CX .. CX+DX-1, at band column BX
+; glyph AL, cell columns CX .. CX+DX-1, at band column BX, drawn from its
+; opaque runs
 glyph:
         push    bx
         push    si
@@ -1411,31 +1551,76 @@ glyph:
         xor     ah, ah
         shl     ax, 2
         mov     di, ax
-        mov     bp, [fw]
-        mov     si, [gptr + di]
-        add     si, cx
-        mov     ax, [fh]
-        mov     ds, [gptr + di + 2]
+        mov     bp, [fh]
+        mov     si, [rptr + di]
+        mov     ds, [rptr + di + 2]
         mov     di, bx
-        mov     bx, ax
-.row:
-        push    si
-        push    di
-        mov     cx, dx
-.px:
+        xor     ax, ax
+        test    cx, cx
+        jnz     .clip
+        cmp     dx, [cs:fw]
+        jne     .clip
+        ; whole cell: each run straight in
+.frow:
         lodsb
-        test    al, al
-        jz      .t
-        mov     [es:di], al
-.t:
-        inc     di
-        loop    .px
-        pop     di
-        pop     si
-        add     si, bp
+        cmp     al, 0FFh
+        je      .fnext
+        mov     bx, di
+        add     di, ax
+        lodsb
+        mov     cl, al
+        rep     movsb
+        mov     di, bx
+        jmp     .frow
+.fnext:
         add     di, 320
-        dec     bx
-        jnz     .row
+        dec     bp
+        jnz     .frow
+        jmp     .done
+.clip:
+        ; cell columns clo .. chi-1 land from band column BX on
+        mov     [cs:clo], cx
+        add     dx, cx
+        mov     [cs:chi], dx
+        sub     di, cx
+.crow:
+        lodsb
+        cmp     al, 0FFh
+        je      .cnext
+        mov     bx, ax                  ; run start
+        lodsb
+        mov     cx, ax                  ; run length
+        mov     dx, si
+        add     dx, cx                  ; next run
+        mov     ax, bx
+        add     ax, cx                  ; run end
+        cmp     ax, [cs:chi]
+        jbe     .e
+        mov     ax, [cs:chi]
+.e:
+        cmp     bx, [cs:clo]
+        jae     .s
+        mov     cx, [cs:clo]
+        sub     cx, bx
+        add     si, cx
+        mov     bx, [cs:clo]
+.s:
+        sub     ax, bx
+        jle     .cskip
+        mov     cx, ax
+        push    di
+        add     di, bx
+        rep     movsb
+        pop     di
+.cskip:
+        mov     si, dx
+        xor     ax, ax
+        jmp     .crow
+.cnext:
+        add     di, 320
+        dec     bp
+        jnz     .crow
+.done:
         pop     ds
         pop     bp
         pop     dx
@@ -1734,6 +1919,15 @@ bhi             resw    1
 tframe          resw    1
 work            resb    768
 dacbuf          resb    768
+prow            resb    64
+trow            resb    64
+rptr            resw    2 * 95
+rlen            resw    2
+runseg          resw    1
+clo             resw    1
+chi             resw    1
+rwrite          resb    1
+        alignb  2
 dacread         resb    768
 ; timing record behind the colour registers in the dump (16 bytes)
 st_magic        resb    4

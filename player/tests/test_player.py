@@ -171,7 +171,7 @@ def case_frame(args):
     work = Work(args)
     data = scene(work.stub, misc=scroller_misc())
     work.put("T.EXE", data)
-    frames = (37, 160)
+    frames = (37, 160, 221)   # text clipped right, whole, clipped left
     for n in frames:
         work.dump("T.EXE", n, "D%d.BIN" % n)
     work.go()
@@ -195,7 +195,7 @@ def case_frame(args):
               "frame %d: a cycle of direction 5 stands still" % n)
         check(dac[241 * 3:242 * 3] != bytes(base[241 * 3:242 * 3]),
               "frame %d: the font colours come from the font palette" % n)
-    stats = work.get("D160.BIN")[64768:] if work.get("D160.BIN") else None
+    stats = work.get("D221.BIN")[64768:] if work.get("D221.BIN") else None
     if stats:
         period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
         check(missed == 0, "no frame missed at 3000 cycles (missed %d)" % missed)

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Size and frame budget of the player stub QZ.EXE.
+#   player/bench.sh [BUILD-DIR] [CYCLES...]      e.g. player/bench.sh build "fixed 3000" "fixed 4500"
+# Prints the size of QZ.EXE and, for each DOSBox cycle setting, the frames
+# missed and the longest frame's share of the frame period while an intro
+# with every effect moving on every frame plays for 400 frames.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+shift || true
+[ $# -gt 0 ] || set -- "fixed 3000"
+exe="$build/QZ.EXE"
+if [ ! -f "$exe" ]; then
+    echo "no $exe: build the target player first" >&2
+    exit 1
+fi
+args=()
+for c in "$@"; do args+=(--cycles "$c"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+python3 "$here/tests/bench.py" --player "$exe" --work "$work" "${args[@]}" || status=$?
+[ "$status" -eq 77 ] && exit 0
+exit "$status"

@@ -1,0 +1,108 @@
+"""Frame budget of the player stub in DOSBox.
+
+    bench.py --player QZ.EXE --work DIR [--cycles "fixed 3000"] [--frames N]
+
+Plays generated intros with the test switch /T:N and reads the timing record
+behind the dump: the frame period and the longest frame's work in timer ticks
+(1193182 a second), and the frames missed.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dosbox  # noqa: E402
+import intro  # noqa: E402
+import test_player  # noqa: E402
+
+
+def heavy_misc():
+    """Everything moving on every frame: scroller, bounce, twenty cycles,
+    both fade-ins (so the colour registers are recomputed each frame)."""
+    m = intro.default_misc()
+    struct.pack_into("<HH", m, intro.M_SCRLSTART, 0, 319)
+    m[intro.M_SCRLGRAIN], m[intro.M_SCRLDELAY] = 2, 0
+    m[intro.M_BOUNCETOP], m[intro.M_BOUNCEBOTTOM] = 0, 160
+    m[intro.M_BOUNCEGRAIN], m[intro.M_BOUNCEDELAY] = 1, 0
+    for i in range(20):
+        intro.set_cycle(m, i, i * 12, i * 12 + 11, 0, i % 2)
+    m[intro.M_FADEIN] = 1
+    m[intro.M_FADEININFO:intro.M_FADEININFO + 3] = bytes([20, 1, ord("U")])
+    m[intro.M_TFADEIN] = 1
+    m[intro.M_TFADEININFO:intro.M_TFADEININFO + 2] = bytes([20, ord("U")])
+    test_player.fontpal(m)
+    return m
+
+
+def stroke_font(w, h):
+    """Cells drawn like letters: bars and posts of a sixth of the cell,
+    chosen by the bits of the character code, in the colours 240 to 243."""
+    t = max(1, min(w, h) // 6)
+    cells = bytearray()
+    for c in range(32, 127):
+        bits = 0 if c == 32 else (c * 37) | 1
+        for row in range(h):
+            for col in range(w):
+                on = ((bits & 1 and row < t) or (bits & 2 and h // 2 - t // 2 <= row < h // 2 + (t + 1) // 2)
+                      or (bits & 4 and row >= h - t) or (bits & 8 and col < t and row < h // 2)
+                      or (bits & 16 and col < t and row >= h // 2) or (bits & 32 and col >= w - t and row < h // 2)
+                      or (bits & 64 and col >= w - t and row >= h // 2) or (bits & 128 and w // 2 - t // 2 <= col < w // 2 + (t + 1) // 2))
+                cells.append(240 + row % 4 if on and col < w - 1 else 0)
+    return bytes(cells)
+
+
+SCENES = [
+    ("8x8 letter font", 8, 8, stroke_font),
+    ("16x16 letter font", 16, 16, stroke_font),
+    ("32x32 letter font", 32, 32, stroke_font),
+    ("8x8 noise font", 8, 8, test_player.font),
+    ("16x16 noise font", 16, 16, test_player.font),
+    ("32x32 noise font", 32, 32, test_player.font),
+]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--player", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--cycles", action="append")
+    ap.add_argument("--frames", type=int, default=400)
+    args = ap.parse_args()
+    dosbox.skip_if_missing()
+    cycles = args.cycles or ["fixed 3000"]
+    stub = open(args.player, "rb").read()
+    print("QZ.EXE: %d bytes (limit 16384)" % len(stub))
+    text = b"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 " * 4
+    worst = 0
+    for cyc in cycles:
+        for name, w, h, font in SCENES:
+            work = os.path.abspath(os.path.join(args.work, "b%d" % w))
+            shutil.rmtree(work, ignore_errors=True)
+            os.makedirs(work)
+            data = intro.build(stub, {0: test_player.picture(0)}, b"", text, w, h,
+                               font(w, h), heavy_misc())
+            with open(os.path.join(work, "B.EXE"), "wb") as f:
+                f.write(data)
+            rc = dosbox.run(work, ["B.EXE /T:%d" % args.frames], cycles=cyc,
+                            limit=args.frames // 50 + 60)
+            path = os.path.join(work, "QZDUMP.BIN")
+            if rc != 0 or not os.path.exists(path):
+                print("cycles=%s, %s: no dump (DOSBox status %d)" % (cyc, name, rc))
+                worst = max(worst, 1)
+                continue
+            with open(path, "rb") as f:
+                stats = f.read()[64768:]
+            period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
+            share = 100.0 * maxwork / period if period else 0.0
+            print("cycles=%s, %s, 320-pixel scroller, all effects each frame: "
+                  "%d of %d frames missed; longest frame %d of %d ticks (%.0f %%), margin %.0f %%"
+                  % (cyc, name, missed, args.frames, maxwork, period, share, 100.0 - share))
+    return worst
+
+
+if __name__ == "__main__":
+    sys.exit(main())
