@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# qz compile and qz inspect as a build script runs them, on a copy of the demo
+# workspace: cli_test.sh QZ DEMODIR [STUB]
+set -euo pipefail
+qz=$1 demo=$2 stub=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$demo"/* "$work/"
+cd "$work"
+rm -f QZ.EXE
+if [ -n "$stub" ] && [ -f "$stub" ]; then cp "$stub" QZ.EXE; else head -c 2000 /dev/urandom >QZ.EXE; fi
+fail() { echo "cli_test: $*" >&2; exit 1; }
+
+"$qz" compile DEMO >out.txt || fail "compile failed: $(cat out.txt)"
+[ -f DEMO.EXE ] || fail "no DEMO.EXE"
+cmp -n "$(stat -c %s QZ.EXE)" QZ.EXE DEMO.EXE || fail "DEMO.EXE does not begin with the stub"
+"$qz" inspect DEMO.EXE >inspect.txt || fail "inspect: $(cat inspect.txt)"
+grep -q 'offset table valid' inspect.txt || fail "inspect says: $(cat inspect.txt)"
+grep -q 'bin\[1\] (B)' inspect.txt || fail "no second picture in: $(cat inspect.txt)"
+
+"$qz" compile demo.qz OTHER || fail "compile to OTHER failed"
+cmp DEMO.EXE OTHER.EXE || fail "two compiles differ"
+
+# A stop: non-zero status, the file named on standard error, the old file kept.
+cp DEMO.EXE before.exe
+rm BACK2.PCX
+if "$qz" compile DEMO 2>err.txt; then fail "compile without BACK2.PCX succeeded"; fi
+grep -q 'BACK2.PCX' err.txt || fail "the message does not name BACK2.PCX: $(cat err.txt)"
+cmp DEMO.EXE before.exe || fail "a stopped compile changed DEMO.EXE"
+[ -z "$(ls -A | grep -i qznew || true)" ] || fail "a temporary file was left"
+
+if "$qz" inspect DEMO.BIN >/dev/null 2>err.txt; then fail "DEMO.BIN passed as an intro"; fi
+grep -q 'no valid offset table' err.txt || fail "inspect of DEMO.BIN says: $(cat err.txt)"
+echo "cli_test: passed"
