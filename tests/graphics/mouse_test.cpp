@@ -1,5 +1,6 @@
 #include "graphics/mouse.h"
 #include "host/dos.h"
+#include "host/graph.h"
 #include "host/mousedrv.h"
 #include "host/pc.h"
 #include "tests/fixture.h"
@@ -33,7 +34,10 @@ TEST_F(mouseservices, initmouse_without_a_driver_returns_0)
 
 TEST_F(mouseservices, initmouse_in_graphics_mode_resets_for_mode_6)
 {
-    int10_setmode(mode_vga256);
+    int gd = DETECT, gm = 0;
+    installuserdriver("SVGA256", [] { return 0; });
+    initgraph(&gd, &gm, "");
+    ASSERT_EQ(getgraphmode(), 0);
     uint32_t resets = mouse.calls[0];
     EXPECT_EQ(initmouse(), 1);
     EXPECT_EQ(biosvideomode(), mode_cga_hires);
