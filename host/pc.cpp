@@ -40,8 +40,10 @@ void int10_setmode(uint8_t mode)
         blanktext(pc.color, sizeof pc.color);
     else if (mode == mode_mono_text)
         blanktext(pc.mono, sizeof pc.mono);
-    else if (mode == mode_vga256)
+    else if (mode == mode_vga256) {
         std::memset(pc.vga, 0, sizeof pc.vga);
+        vga_defaultpalette();  // as the BIOS loads it with the mode
+    }
     pc.curx = pc.cury = 1;
 }
 
