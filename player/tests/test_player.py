@@ -3,9 +3,11 @@ the text screen after the exit, damaged files.
 
     test_player.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
 
-CASE is one of: frame, exit, errors, fades, pictures, compiled (the last one
-with --intro FILE, an intro made by the compiler).  Exit code 0 when the case
-passes, 1 when it fails, 77 when DOSBox is not installed.
+CASE is one of: frame, exit, errors, fades, pictures, and demo, which makes
+the demo workspace with --make-demo SCRIPT, compiles it with --qz PROGRAM
+(`qz compile DEMO.QZ DEMO.EXE`) and plays the result.  Exit code 0 when the
+case passes, 1 when it fails, 77 when DOSBox (or, for demo, the demo's
+tools) is not there.
 """
 
 import argparse
@@ -13,6 +15,7 @@ import os
 import random
 import shutil
 import struct
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -336,15 +339,30 @@ def case_pictures(args):
             check(same > 9000 * 0.9, "frame %d shows the picture of slot %d" % (n, pics[slot][0]))
 
 
-def case_compiled(args):
+def case_demo(args):
     work = Work(args)
-    data = open(args.intro, "rb").read()
+    demo = os.path.join(work.dir, "demo")
+    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if made.returncode != 0:
+        print(made.stdout.strip())
+        print("SKIPPED: the demo workspace could not be made")
+        raise SystemExit(dosbox.SKIP)
+    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
+    done = subprocess.run([os.path.abspath(args.qz), "compile", "DEMO.QZ", "DEMO.EXE"], cwd=demo,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if not check(done.returncode == 0, "qz compile DEMO.QZ DEMO.EXE: %s" % done.stdout.strip()):
+        return
+    data = open(os.path.join(demo, "DEMO.EXE"), "rb").read()
     check(data[:len(work.stub)] == work.stub, "the compiled intro begins with QZ.EXE")
     work.put("DEMO.EXE", data)
-    work.dump("DEMO.EXE", 100, "D100.BIN")
+    frames = (30, 200)
+    for n in frames:
+        work.dump("DEMO.EXE", n, "D%d.BIN" % n)
     work.trun("DEMO.BIN", "DEMO.EXE", "/K:3")
     work.go()
-    compare_dump(work, "D100.BIN", data, 100, "compiled demo")
+    for n in frames:
+        compare_dump(work, "D%d.BIN" % n, data, n, "compiled demo")
     s = screen(work, "DEMO.BIN")
     if s:
         d = intro.Intro(data)
@@ -354,7 +372,7 @@ def case_compiled(args):
 
 
 CASES = {"frame": case_frame, "exit": case_exit, "errors": case_errors,
-         "fades": case_fades, "pictures": case_pictures, "compiled": case_compiled}
+         "fades": case_fades, "pictures": case_pictures, "demo": case_demo}
 
 
 def main():
@@ -362,7 +380,8 @@ def main():
     ap.add_argument("--player", required=True)
     ap.add_argument("--trun", required=True)
     ap.add_argument("--work", required=True)
-    ap.add_argument("--intro")
+    ap.add_argument("--qz")
+    ap.add_argument("--make-demo")
     ap.add_argument("case", choices=sorted(CASES))
     args = ap.parse_args()
     dosbox.skip_if_missing()
