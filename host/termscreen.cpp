@@ -152,6 +152,8 @@ void moveto(termscreen& t, int col, int row, const uint8_t* cells, bool mono, st
         } else if (col < t.tx) {
             consider(csi(t.tx - col, 'D'));
         }
+    } else if (t.ty >= 0 && t.tx == col) {
+        consider(row > t.ty ? csi(row - t.ty, 'B') : csi(t.ty - row, 'A'));
     } else if (t.ty >= 0 && t.tx >= 0 && row == t.ty + 1 && col == 0) {
         consider("\r\n");
     }
