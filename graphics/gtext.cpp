@@ -103,8 +103,11 @@ char* ggets(char* buffer, size_t size)
     viewporttype vp;
     getviewsettings(&vp);
     int maxchars = (vp.right - vp.left + 1 - getx()) / textwidth("M") - 1;
-    maxchars = std::min<long long>(maxchars, (long long)size - 1);
     if (maxchars <= 0)
+        return nullptr;
+    if ((size_t)maxchars > size - 1)
+        maxchars = (int)(size - 1);
+    if (maxchars == 0)
         return nullptr;
 
     gcursor(true);

@@ -203,14 +203,7 @@ void closegraph()
         pc.fe->graphics_end();
 }
 
-int getgraphmode()
-{
-    if (!gs.active) {
-        gs.result = grNoInitGraph;
-        return -1;
-    }
-    return gs.mode;
-}
+int getgraphmode() { return gs.active ? gs.mode : -1; }
 
 bool graph_active() { return gs.active; }
 int getmaxx() { return scrw - 1; }
