@@ -934,6 +934,11 @@ setup:
         mov     [tin_type], al
         mov     al, [misc + M_TFADEOUT]
         mov     [tout_type], al
+        cmp     byte [showtext], 0      ; no scroller: no text fades
+        jne     .tf
+        mov     byte [tin_type], 0
+        mov     byte [tout_type], 0
+.tf:
         mov     al, [misc + M_FADEININFO + 1]
         call    grain
         mov     [pin_grain], al

@@ -73,9 +73,10 @@ class Player:
                         chr(m[M_FADEININFO + 2]).upper() == "D")
         self.fout = Fade(m[M_FADEOUT], m[M_FADEOUTINFO], m[M_FADEOUTINFO + 1],
                          chr(m[M_FADEOUTINFO + 2]).upper() == "U")
-        self.tin = Fade(m[M_TFADEIN], m[M_TFADEININFO], 1,
+        text_fades = self.show   # without a scroller the text fades pop
+        self.tin = Fade(m[M_TFADEIN] if text_fades else 0, m[M_TFADEININFO], 1,
                         chr(m[M_TFADEININFO + 1]).upper() == "D")
-        self.tout = Fade(m[M_TFADEOUT], m[M_TFADEOUTINFO], 1,
+        self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, m[M_TFADEOUTINFO], 1,
                          chr(m[M_TFADEOUTINFO + 1]).upper() == "U")
         self.pic = -1
         if intro.pictures:

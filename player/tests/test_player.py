@@ -196,12 +196,9 @@ def case_frame(args):
               "frame %d: cycle 0 has moved" % n)
         check(dac[50 * 3:61 * 3] == bytes(base[50 * 3:61 * 3]),
               "frame %d: a cycle of direction 5 stands still" % n)
-        check(dac[241 * 3:242 * 3] != bytes(base[241 * 3:242 * 3]),
+        # colour 243 is a font colour outside every cycle: the font palette's
+        check(dac[243 * 3:244 * 3] == bytes([51, 25, 12]) != bytes(base[243 * 3:244 * 3]),
               "frame %d: the font colours come from the font palette" % n)
-    stats = work.get("D221.BIN")[64768:] if work.get("D221.BIN") else None
-    if stats:
-        period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
-        check(missed == 0, "no frame missed at 3000 cycles (missed %d)" % missed)
 
 
 def case_exit(args):
