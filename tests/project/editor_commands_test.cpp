@@ -61,7 +61,7 @@ TEST_F(editorcommands, each_letter_edits_its_fields_in_place)
              EXPECT_EQ(misc.bouncedelay, 0);
              EXPECT_EQ(misc.bouncegrain, 231);
          }},
-        {'q', {{43, 18, 2, "\b\b07\r"}}, false, {{43, 18, "07]"}}, [] { EXPECT_EQ(misc.csrline, 7); }},
+        {'q', {{43, 18, 2, "\b\b075\r"}}, false, {{43, 18, "07]"}}, [] { EXPECT_EQ(misc.csrline, 7); }},
         {'k', {{43, 12, 1, "\bab\r"}}, true, {{7, 12, editorline("[K] Fade in type                   [0 ]  Pop")}},
          [] { EXPECT_EQ(misc.fadein, 0); }},
         {'K', {{43, 12, 1, "\b-1\r"}}, true, {{7, 12, editorline("[K] Fade in type                   [255]  ")}},

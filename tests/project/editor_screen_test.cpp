@@ -125,6 +125,29 @@ TEST_F(editorscreen, odd_values_show_as_the_formats_give_them)
     }
 }
 
+TEST_F(editorscreen, every_fade_number_shows_its_name)
+{
+    const std::vector<std::string> fadein = {"Pop",    "Palette", "Blind", "Crush",  "Diagonal", "Drip",  "Explode",
+                                             "Random", "Sand",    "Slide", "Spiral", "Split",    "Weave", "Wipe"};
+    const std::vector<std::string> fadeout = {"Pop",    "Palette", "Blind",  "Crush", "Diagonal", "Explode",
+                                              "Random", "Slide",   "Spiral", "Split", "Weave",    "Wipe"};
+    const std::vector<std::string> textfade = {"Pop",    "Palette", "Fall",  "Random", "Weave", "xxxDrip", "Explode",
+                                               "Random", "Sand",    "Slide", "Spiral", "Split", "Weave",   "Wipe"};
+    for (int n = 0; n < 16; ++n) {
+        misc.fadein = misc.fadeout = misc.textfadeout = misc.textfadein = (uint8_t)n;
+        pmakeintro();
+        auto name = [n](const std::vector<std::string>& names) {
+            std::string s = n < (int)names.size() ? names[n] : "";
+            s.resize(9, ' ');  // nothing else behind the name
+            return s;
+        };
+        EXPECT_EQ(celltext(48, 12, 9), name(fadein)) << n;
+        EXPECT_EQ(celltext(48, 14, 9), name(fadeout)) << n;
+        EXPECT_EQ(celltext(48, 16, 9), name(textfade)) << n;
+        EXPECT_EQ(celltext(48, 17, 9), name(textfade)) << n;
+    }
+}
+
 TEST_F(editorscreen, a_repaint_writes_nothing_into_the_project)
 {
     std::memcpy(qz.fontcrd, "ABCDEFGHI", 9);
