@@ -1,0 +1,14 @@
+// Inside the window frontend, for tests and benchmarks: the SDL window, where
+// the picture sits in it, and how often a frame was drawn.
+#pragma once
+#include <SDL2/SDL_video.h>
+
+#include "host/frontend.h"
+#include "host/window_render.h"
+
+// Null for a frontend that is not a window.
+SDL_Window* window_sdl(frontend* fe);
+// Where the picture shows in the window surface, as of the last frame.
+winrect window_picture(frontend* fe);
+// Frames drawn so far (a present that finds nothing changed draws none).
+int window_frames(frontend* fe);
