@@ -177,12 +177,14 @@ mainloop:
         cmp     byte [testmode], 0
         je      .key
         mov     ax, [frame]
-        cmp     ax, [testn]
-        jne     .key
-        cmp     byte [testmode], 'T'
-        jne     .stop
+        cmp     ax, [dumpn]
+        jne     .nodump
         call    dump
-.stop:
+        call    start_exit
+.nodump:
+        mov     ax, [frame]
+        cmp     ax, [keyn]
+        jne     .key
         call    start_exit
 .key:
         mov     ah, 01h
@@ -285,7 +287,7 @@ fatal:
 
 ; ---------------------------------------------------------------------------
 ; command tail: /T:n dumps after frame n and leaves, /K:n leaves after
-; frame n as if a key were pressed
+; frame n as if a key were pressed; both may be given
 
 parse_tail:
         push    ds
@@ -308,7 +310,8 @@ parse_tail:
         cmp     al, 'K'
         jne     .next
 .sw:
-        mov     [cs:testmode], al
+        mov     byte [cs:testmode], 1
+        mov     bp, ax                  ; the switch letter
         jcxz    .num
         cmp     byte [si], ':'
         jne     .num
@@ -336,7 +339,13 @@ parse_tail:
         jnz     .store
         inc     bx
 .store:
-        mov     [cs:testn], bx
+        mov     ax, bp
+        cmp     al, 'T'
+        jne     .k
+        mov     [cs:dumpn], bx
+        jmp     .next
+.k:
+        mov     [cs:keyn], bx
         jmp     .next
 .done:
         pop     ds
@@ -1335,6 +1344,8 @@ textphase:
         mov     al, [misc + M_TFADEOUTINFO]
         call    tick
         jnc     .ret
+        cmp     byte [tlev], 0
+        je      .zero
         dec     byte [tlev]
         jnz     .ret
 .zero:
@@ -1817,7 +1828,7 @@ dump:
         mov     di, dacread
         mov     cx, 768
         rep     insb
-        mov     ax, [testn]
+        mov     ax, [dumpn]
         mov     [st_frames], ax
         mov     word [st_magic], 'QZ'
         mov     word [st_magic + 2], 'TM'
@@ -1910,7 +1921,8 @@ ptick           resb    1
 ttick           resb    1
         alignb  2
 ptimer          resw    1
-testn           resw    1
+dumpn           resw    1
+keyn            resw    1
 frame           resw    1
 xs              resw    1
 ww              resw    1

@@ -79,6 +79,7 @@ class Player:
         self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, m[M_TFADEOUTINFO], 1,
                          chr(m[M_TFADEOUTINFO + 1]).upper() == "U")
         self.pic = -1
+        self.exiting = False
         if intro.pictures:
             self.next_picture()
         else:
@@ -134,8 +135,9 @@ class Player:
         while True:
             if self.pphase == "in":
                 if self.fin.palette:
-                    if self.pticker.step():
-                        self.plevel = min(64, self.plevel + self.fin.grain)
+                    if not self.pticker.step():
+                        return
+                    self.plevel = min(64, self.plevel + self.fin.grain)
                     if self.plevel < 64:
                         return
                 self.plevel, self.pphase, self.timer = 64, "show", 0
@@ -152,11 +154,15 @@ class Player:
                 continue
             if self.pphase == "out":
                 if self.fout.palette:
-                    if self.pticker.step():
-                        self.plevel = max(0, self.plevel - self.fout.grain)
+                    if not self.pticker.step():
+                        return
+                    self.plevel = max(0, self.plevel - self.fout.grain)
                     if self.plevel > 0:
                         return
                 self.plevel = 0
+                if self.exiting:
+                    self.pphase = "done"
+                    return
                 self.next_picture()
                 self.pphase, self.pfade, self.pticker = "in", self.fin, Ticker(self.fin.delay)
                 if self.fin.palette:
@@ -167,11 +173,28 @@ class Player:
     def text_phase(self):
         if self.tphase == "in":
             if self.tin.palette:
-                if self.tticker.step():
-                    self.tlevel += 1
+                if not self.tticker.step():
+                    return
+                self.tlevel += 1
                 if self.tlevel < 64:
                     return
             self.tlevel, self.tphase = 64, "show"
+        elif self.tphase == "out":
+            if self.tout.palette:
+                if not self.tticker.step():
+                    return
+                self.tlevel = max(0, self.tlevel - 1)
+                if self.tlevel > 0:
+                    return
+            self.tlevel, self.tphase = 0, "done"
+
+    def start_exit(self):
+        """A key at the end of a frame: both fade-outs start with the next."""
+        self.exiting = True
+        if self.pphase != "done":
+            self.pphase, self.pfade, self.pticker = "out", self.fout, Ticker(self.fout.delay)
+        if self.tphase != "done":
+            self.tphase, self.tfade, self.tticker = "out", self.tout, Ticker(self.tout.delay)
 
     def frame(self):
         fb = bytearray(self.pixels)
@@ -202,9 +225,12 @@ class Player:
         return bytes(out)
 
 
-def expected(intro, n):
-    """(frame buffer, colour registers) after frame n."""
+def expected(intro, n, key=None):
+    """(frame buffer, colour registers, state) after frame n; with key, a key
+    is noticed at the end of frame `key`."""
     p = Player(intro)
-    for _ in range(n):
+    for f in range(1, n + 1):
         p.advance()
+        if f == key:
+            p.start_exit()
     return p.frame(), p.dac(), p

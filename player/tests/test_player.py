@@ -123,8 +123,9 @@ class Work:
         with open(path, "rb") as f:
             return f.read()
 
-    def dump(self, exe, n, name):
-        self.lines += ["%s /T:%d" % (exe, n), "REN QZDUMP.BIN %s" % name]
+    def dump(self, exe, n, name, key=None):
+        keyarg = " /K:%d" % key if key else ""
+        self.lines += ["%s%s /T:%d" % (exe, keyarg, n), "REN QZDUMP.BIN %s" % name]
 
     def trun(self, out, exe, args="", keys=False):
         self.lines.append("TRUN.COM %s%s %s %s" % ("+ " if keys else "", out, exe, args))
@@ -135,7 +136,7 @@ class Work:
         self.lines = []
 
 
-def compare_dump(work, name, data, n, label):
+def compare_dump(work, name, data, n, label, key=None):
     d = work.get(name)
     if not check(d is not None and len(d) == 64000 + 768 + 16,
                  "%s: dump of frame %d written" % (label, n)):
@@ -143,7 +144,7 @@ def compare_dump(work, name, data, n, label):
     fb, dac, stats = d[:64000], d[64000:64768], d[64768:]
     check(stats[:4] == b"QZTM" and struct.unpack_from("<H", stats, 4)[0] == n,
           "%s: dump trailer names frame %d" % (label, n))
-    efb, edac, state = model.expected(intro.Intro(data), n)
+    efb, edac, state = model.expected(intro.Intro(data), n, key)
     bad = [i for i in range(64000) if fb[i] != efb[i]]
     if not check(not bad, "%s: frame %d buffer as documented" % (label, n)):
         i = bad[0]
@@ -305,7 +306,19 @@ def case_fades(args):
     frames = (20, 386, 396)
     for n in frames:
         work.dump("F.EXE", n, "D%d.BIN" % n)
+    # the end: a key at frame 10, fade-outs to white (pictures) and black (text)
+    e = scroller_misc()
+    e[intro.M_FADEOUT] = e[intro.M_TFADEOUT] = 1
+    e[intro.M_FADEOUTINFO:intro.M_FADEOUTINFO + 3] = bytes([1, 4, ord("U")])
+    e[intro.M_TFADEOUTINFO:intro.M_TFADEOUTINFO + 2] = bytes([0, ord("D")])
+    end = scene(work.stub, misc=e)
+    work.put("E.EXE", end)
+    work.dump("E.EXE", 20, "E20.BIN", key=10)
     work.go()
+    got = compare_dump(work, "E20.BIN", end, 20, "fade-outs at the end", key=10)
+    if got:
+        check((got[2].plevel, got[2].tlevel) == (44, 54),
+              "frame 20 mid fade-out: %s" % ((got[2].plevel, got[2].tlevel),))
     levels = {}
     for n in frames:
         got = compare_dump(work, "D%d.BIN" % n, data, n, "fades")
