@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""qz in a real terminal: tmux runs it, capture-pane reads the cells back.
+
+Usage: term_e2e.py QZ CASE
+Cases: menu, small, signals, stop, mouse, colours, notty.
+Exit status 0 on success, 1 on failure, 77 when tmux is missing.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+# Colours of the PC text screen as 24-bit values.
+VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg")
+
+    def __init__(self, ch=" ", fg=None, bg=None):
+        self.ch, self.fg, self.bg = ch, fg, bg
+
+    def __repr__(self):
+        return "%r fg=%s bg=%s" % (self.ch, self.fg, self.bg)
+
+
+def rgb(n):
+    return ("rgb", VGA[n])
+
+
+def parse_capture(text, width, height):
+    """capture-pane -e output as rows of cells (colours as ('rgb', 0xRRGGBB),
+    ('idx', n) or None for the default)."""
+    rows = []
+    fg = bg = None  # the colours carry on from line to line
+    for line in text.split("\n")[:height]:
+        cells = []
+        i = 0
+        while i < len(line):
+            m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
+            if m:
+                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
+                k = 0
+                while k < len(params):
+                    p = params[k]
+                    if p == 0:
+                        fg = bg = None
+                    elif p in (38, 48) and k + 1 < len(params) and params[k + 1] == 2:
+                        r, g, b = params[k + 2:k + 5]
+                        val = ("rgb", r << 16 | g << 8 | b)
+                        fg, bg = (val, bg) if p == 38 else (fg, val)
+                        k += 4
+                    elif p in (38, 48) and k + 1 < len(params) and params[k + 1] == 5:
+                        val = ("idx", params[k + 2])
+                        fg, bg = (val, bg) if p == 38 else (fg, val)
+                        k += 2
+                    elif 30 <= p <= 37:
+                        fg = ("idx", p - 30)
+                    elif 90 <= p <= 97:
+                        fg = ("idx", p - 90 + 8)
+                    elif 40 <= p <= 47:
+                        bg = ("idx", p - 40)
+                    elif 100 <= p <= 107:
+                        bg = ("idx", p - 100 + 8)
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    k += 1
+                i += m.end()
+                continue
+            if line[i] == "\x1b":  # some other sequence: skip it
+                m = re.match(r"\x1b(\[[0-9;?]*[A-Za-z]|.)", line[i:])
+                i += m.end() if m else 1
+                continue
+            cells.append(Cell(line[i], fg, bg))
+            i += 1
+        while len(cells) < width:
+            cells.append(Cell())
+        rows.append(cells[:width])
+    while len(rows) < height:
+        rows.append([Cell() for _ in range(width)])
+    return rows
+
+
+class Tmux:
+    """A private tmux server with one session running one command."""
+
+    def __init__(self, workdir, width=80, height=25):
+        self.sock = os.path.join(workdir, "tmux.sock")
+        self.base = ["tmux", "-S", self.sock, "-f", "/dev/null"]
+        self.width, self.height = width, height
+
+    def run(self, *args, check_ok=True):
+        r = subprocess.run(self.base + list(args), capture_output=True, text=True)
+        if check_ok and r.returncode != 0:
+            raise Failure("tmux %s: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout
+
+    def start(self, command):
+        self.run("new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-s", "e2e",
+                 "sh", "-c", command)
+        self.run("set", "-g", "escape-time", "0")
+
+    def stop(self):
+        self.run("kill-server", check_ok=False)
+
+    def fmt(self, f):
+        return self.run("display-message", "-p", "-t", "e2e", f).strip()
+
+    def screen(self):
+        w, h = (int(x) for x in self.fmt("#{pane_width} #{pane_height}").split())
+        text = self.run("capture-pane", "-p", "-e", "-N", "-t", "e2e")
+        return parse_capture(text, w, h)
+
+    def rowtext(self, y, scr=None):
+        scr = scr or self.screen()
+        return "".join(c.ch for c in scr[y]) if y < len(scr) else ""
+
+    def keys(self, *keys):
+        self.run("send-keys", "-t", "e2e", *keys)
+
+    def literal(self, text):
+        self.run("send-keys", "-t", "e2e", "-l", text)
+
+    def resize(self, w, h):
+        self.run("resize-window", "-t", "e2e", "-x", str(w), "-y", str(h))
+
+
+def wait_for(what, cond, timeout=10.0):
+    end = time.time() + timeout
+    while True:
+        v = cond()
+        if v:
+            return v
+        if time.time() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def menu_shown(t):
+    scr = t.screen()
+    return t.rowtext(6, scr)[22:37] == "[A] Make Loader" and t.rowtext(7, scr)[22:36] == "[1] CRD editor"
+
+
+def text_of(scr):
+    return ["".join(c.ch for c in row) for row in scr]
+
+
+def same_screen(a, b):
+    return all(x.ch == y.ch and x.fg == y.fg and x.bg == y.bg for ra, rb in zip(a, b) for x, y in zip(ra, rb))
+
+
+def expect_cell(scr, x, y, ch, fg, bg):
+    c = scr[y][x]
+    check(c.ch == ch and c.fg == fg and c.bg == bg,
+          "cell %d,%d: want %r fg %s bg %s, have %r" % (x, y, ch, fg, bg, c))
+
+
+def expect_desktop_and_menu(scr, pointer=(40, 12)):
+    shade, win, mark = (rgb(8), rgb(7)), (rgb(8), rgb(7)), (rgb(15), rgb(7))
+    for y in range(25):
+        for x in range(80):
+            if (x, y) == pointer:
+                continue
+            if not (20 <= x <= 60 and 5 <= y <= 20):
+                expect_cell(scr, x, y, "░", *shade)
+    for (x, y, ch) in [(20, 5, "╔"), (21, 5, "═"), (22, 5, "["), (24, 5, "]"), (60, 5, "╗"),
+                       (20, 20, "╚"), (60, 20, "╝"), (20, 6, "║"), (60, 19, "║"), (40, 20, "═")]:
+        expect_cell(scr, x, y, ch, *win)
+    expect_cell(scr, 23, 5, "■", *mark)
+    row6 = "".join(c.ch for c in scr[6][21:60])
+    check(row6 == " [A] Make Loader" + " " * 23, "row 6: %r" % row6)
+    check(all(c.fg == win[0] and c.bg == win[1] for c in scr[6][21:60]), "row 6 colours")
+    # The text pointer of the mouse driver: the cell with its colours inverted.
+    px, py = pointer
+    c = scr[py][px]
+    check(c.bg == rgb(0) and c.fg == rgb(7), "mouse pointer at %d,%d: %r" % (px, py, c))
+
+
+class Run:
+    """qz started in an empty directory under tmux, its exit status and the
+    terminal settings before and after it recorded by the shell around it."""
+
+    def __init__(self, qz, width=80, height=25, env="COLORTERM=truecolor", args=""):
+        self.dir = tempfile.mkdtemp(prefix="qz-e2e-")
+        self.work = os.path.join(self.dir, "work")
+        os.mkdir(self.work)
+        self.t = Tmux(self.dir, width, height)
+        d = self.dir
+        inner = 'echo $$ > %s/pid; exec env %s "%s" %s' % (d, env, qz, args)
+        cmd = ("ulimit -c 0; cd %s; stty -g > %s/before; sh -c '%s'; echo $? > %s/rc.tmp; "
+               "stty -g > %s/after; mv %s/rc.tmp %s/rc; exec sleep 600" % (self.work, d, inner, d, d, d, d))
+        self.t.start(cmd)
+
+    def pid(self):
+        return int(wait_for("the pid", lambda: self.read("pid")))
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.dir, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return None
+
+    def wait_exit(self):
+        return int(wait_for("qz to end", lambda: self.read("rc")))
+
+    def expect_restored(self):
+        check(self.read("before") == self.read("after"),
+              "tty settings: before %s, after %s" % (self.read("before"), self.read("after")))
+        f = self.t.fmt("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} "
+                       "#{mouse_button_flag} #{wrap_flag}")
+        check(f == "0 1 0 0 0 1",
+              "terminal after the end (alternate screen, cursor shown, mouse modes, wrap): %s" % f)
+
+    def close(self):
+        self.t.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def case_menu(qz):
+    r = Run(qz)
+    try:
+        t = r.t
+        wait_for("the main menu", lambda: menu_shown(t))
+        scr = t.screen()
+        expect_desktop_and_menu(scr)
+        check(t.fmt("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}") == "1 1 1 1",
+              "alternate screen, cursor and mouse reporting on: " + t.fmt("#{alternate_on} #{cursor_flag} "
+                                                                         "#{mouse_any_flag} #{mouse_sgr_flag}"))
+
+        # Keys that the main menu does not take change nothing.
+        t.literal("b")
+        t.literal("2")
+        t.keys("Enter", "BSpace", "Up", "F5")
+        time.sleep(0.4)
+        check(same_screen(t.screen(), scr), "b, 2, Enter, Backspace, Up, F5 changed the screen")
+
+        # A opens the intro project editor; Esc comes back to the menu alone.
+        t.literal("A")
+        wait_for("the editor", lambda: not menu_shown(t))
+        shown = text_of(t.screen())
+        check(not any("Make Loader" in row for row in shown), "the editor shows: %r" % shown[:3])
+        t.keys("Escape")
+        wait_for("the menu after the editor", lambda: menu_shown(t))
+        scr = t.screen()
+        expect_cell(scr, 0, 0, " ", rgb(7), rgb(0))  # no desktop shade after a tool
+
+        # 1 opens the coordinate editor's font prompt: the cursor sits in the
+        # field, typed letters arrive in capitals, the cursor follows them.
+        t.literal("1")
+        wait_for("the font prompt", lambda: t.rowtext(0).startswith("Font PCX X : ["))
+        wait_for("the cursor in the field", lambda: t.fmt("#{cursor_x} #{cursor_y}") == "14 0")
+        t.literal("ab")
+        wait_for("the typed name", lambda: t.rowtext(0).startswith("Font PCX X : [AB      ]"))
+        wait_for("the cursor after it", lambda: t.fmt("#{cursor_x} #{cursor_y}") == "16 0")
+        t.keys("Escape")  # empties the field: the command ends
+        wait_for("the menu after the prompt", lambda: menu_shown(t))
+
+        t.keys("Escape")
+        rc = r.wait_exit()
+        check(rc == 0, "exit status %d" % rc)
+        r.expect_restored()
+    finally:
+        r.close()
+
+
+def case_small(qz):
+    r = Run(qz, 60, 20)
+    try:
+        t = r.t
+
+        def message(size):
+            def f():
+                rows = [row.strip() for row in text_of(t.screen()) if row.strip()]
+                joined = " ".join(rows)
+                return "80x25" in joined and size in joined and rows
+            return f
+
+        rows = wait_for("the too-small message", message("60x20"))
+        check(all(len(row) <= 60 for row in rows), "message lines fit: %r" % rows)
+        t.resize(80, 25)
+        wait_for("the menu when it grew", lambda: menu_shown(t))
+        expect_desktop_and_menu(t.screen())
+        t.resize(79, 25)
+        wait_for("the message again", message("79x25"))
+        t.resize(100, 30)
+        wait_for("the menu in a larger terminal", lambda: menu_shown(t))
+        scr = t.screen()
+        expect_desktop_and_menu(scr)
+        check(all(c.ch == " " for row in scr[25:] for c in row) and all(c.ch == " " for row in scr for c in row[80:]),
+              "nothing outside the 80x25 screen")
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+
+def sanitized(qz):
+    with open(qz, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def case_signals(qz):
+    sigs = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT]
+    for sig in sigs:
+        r = Run(qz)
+        try:
+            wait_for("the main menu", lambda: menu_shown(r.t))
+            os.kill(r.pid(), sig)
+            rc = r.wait_exit()
+            if sanitized(qz) and sig in (signal.SIGSEGV, signal.SIGABRT):
+                check(rc != 0, "%s: exit status %d" % (sig.name, rc))  # the sanitizer's report and status
+            else:
+                check(rc == 128 + sig, "%s: exit status %d, want %d" % (sig.name, rc, 128 + sig))
+            r.expect_restored()
+        except Failure as e:
+            raise Failure("%s: %s" % (sig.name, e))
+        finally:
+            r.close()
+
+
+def case_stop(qz):
+    # A stop needs a shell with job control: bash, interactive, as a user has it.
+    if not shutil.which("bash"):
+        print("SKIP: bash is not installed")
+        raise SystemExit(SKIP)
+    d = tempfile.mkdtemp(prefix="qz-e2e-")
+    t = Tmux(d)
+    try:
+        t.start("exec env PS1='$ ' bash --norc --noprofile -i")
+        t.keys("cd %s && stty -g > before && COLORTERM=truecolor %s" % (d, qz), "Enter")
+        wait_for("the main menu", lambda: menu_shown(t))
+        shell = t.fmt("#{pane_pid}")
+        with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+            pid = int(f.read().split()[0])
+        os.kill(pid, signal.SIGTSTP)
+        wait_for("the terminal given back while stopped", lambda: t.fmt("#{alternate_on}") == "0")
+        check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored while stopped")
+        wait_for("the shell's notice", lambda: any("Stopped" in row for row in text_of(t.screen())))
+        t.keys("fg", "Enter")
+        wait_for("the menu after fg", lambda: t.fmt("#{alternate_on}") == "1" and menu_shown(t))
+        expect_desktop_and_menu(t.screen())
+        t.keys("Escape")
+        wait_for("the shell again", lambda: t.fmt("#{alternate_on}") == "0")
+        t.keys("stty -g > after", "Enter")
+
+        def settings():
+            try:
+                with open(os.path.join(d, "before")) as a, open(os.path.join(d, "after")) as b:
+                    x, y = a.read(), b.read()
+                    return (x, y) if y else None
+            except OSError:
+                return None
+        before, after = wait_for("stty", settings)
+        check(before == after, "tty settings: before %s, after %s" % (before, after))
+        check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored at the end")
+    finally:
+        t.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def case_mouse(qz):
+    r = Run(qz)
+    try:
+        t = r.t
+        wait_for("the main menu", lambda: menu_shown(t))
+        # The terminal reports motion to column 11, row 6 (1-based): the pointer
+        # cell goes there and the old one gets its colours back.
+        t.literal("\x1b[<35;11;6M")
+        wait_for("the pointer moved", lambda: t.screen()[5][10].bg == rgb(0))
+        scr = t.screen()
+        expect_desktop_and_menu(scr, pointer=(10, 5))
+        check(scr[12][40].bg == rgb(7), "old pointer cell restored: %r" % scr[12][40])
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+    finally:
+        r.close()
+
+
+def case_colours(qz):
+    # 256 and 16 colours: the desktop in the nearest colours; mono: reverse.
+    for env, shade, mark in [("QZ_COLORS=256", (("idx", 240), ("idx", 248)), (("idx", 231), ("idx", 248))),
+                             ("QZ_COLORS=16", (("idx", 8), ("idx", 7)), (("idx", 15), ("idx", 7)))]:
+        r = Run(qz, env=env)
+        try:
+            wait_for("the main menu", lambda: menu_shown(r.t))
+            scr = r.t.screen()
+            expect_cell(scr, 0, 0, "░", *shade)
+            expect_cell(scr, 23, 5, "■", *mark)
+            r.t.keys("Escape")
+            check(r.wait_exit() == 0, "exit status")
+        except Failure as e:
+            raise Failure("%s: %s" % (env, e))
+        finally:
+            r.close()
+    r = Run(qz, args="--mono")
+    try:
+        wait_for("the main menu in mono", lambda: menu_shown(r.t))
+        scr = r.t.screen()
+        expect_cell(scr, 0, 0, "░", rgb(0), rgb(7))  # 78h: reverse video
+        r.t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+    finally:
+        r.close()
+
+
+def case_notty(qz):
+    p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       text=True, timeout=10)
+    check(p.returncode != 0, "exit status %d without a terminal" % p.returncode)
+    check("not a terminal" in p.stderr, "message: %r" % p.stderr)
+    with tempfile.TemporaryFile() as out:
+        p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE, text=True, timeout=10)
+        out.seek(0)
+        check(p.returncode != 0 and out.read() == b"", "nothing written to a non-terminal")
+
+
+CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
+         "mouse": case_mouse, "colours": case_colours, "notty": case_notty}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    qz, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if case != "notty" and not shutil.which("tmux"):
+        print("SKIP: tmux is not installed (Debian package tmux)")
+        return SKIP
+    try:
+        CASES[case](qz)
+    except Failure as e:
+        print("FAIL %s: %s" % (case, e))
+        return 1
+    print("ok %s" % case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
