@@ -271,6 +271,8 @@ def case_errors(args):
         ("TEXTPOS", with_entry(intro.T_TEXT, len(good) + 10), 2, "no intro data"),
         ("MISCPOS", with_entry(intro.T_MISC, table_at - 899), 2, "no intro data"),
         ("PICSTUB", with_entry(intro.T_BIN + 5, 100), 2, "no intro data"),
+        ("PICEND", with_entry(intro.T_BIN + 3, table_at - 64767), 2, "no intro data"),
+        ("ZEROTAB", good[:-256] + bytes(256), 2, "no intro data"),
         ("ANSIPOS", with_entry(intro.T_ANSI, text_at + 1), 2, "no intro data"),
         ("TALL", patched(font_at, bytes([6, 201])), 3, "damaged font block"),
         ("WIDE", patched(font_at, bytes([40, 9])), 3, "damaged font block"),
