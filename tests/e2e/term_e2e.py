@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: menu, small, signals, stop, mouse, colours, notty.
+Cases: menu, small, signals, stop, mouse, colours, graphics, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -423,6 +423,95 @@ def case_colours(qz):
         r.close()
 
 
+def write_pcx(path):
+    """A 320x200 picture of 256 colours: header, run-length rows, palette."""
+    import struct
+    head = struct.pack("<BBBBHHHHHH", 10, 5, 1, 8, 0, 0, 319, 199, 320, 200) + bytes(48)
+    head += struct.pack("<BBHH", 0, 1, 320, 1)
+    head += bytes(128 - len(head))
+    data = bytearray()
+    for y in range(200):
+        for x in range(320):
+            b = (x // 8 + y // 8) % 256
+            data += bytes([0xC1, b]) if b >= 0xC0 else bytes([b])
+    pal = bytes([12]) + bytes((i * 3 + k) % 256 for i in range(256) for k in range(3))
+    with open(path, "wb") as f:
+        f.write(head + data + pal)
+
+
+def open_table(t):
+    """From the main menu to the coordinate editor's table of FONT.PCX."""
+    wait_for("the main menu", lambda: menu_shown(t))
+    t.literal("1")
+    wait_for("the font prompt", lambda: t.rowtext(0).startswith("Font PCX X : ["))
+    t.literal("font")
+    t.keys("Enter")
+    wait_for("the coordinate table", lambda: "32   48   64" in t.rowtext(2))
+
+
+def case_graphics(qz):
+    # No display: graphics mode fails, the command says so on the text screen.
+    r = Run(qz, env="-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor")
+    try:
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        t.literal("a")
+        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."))
+        check(t.fmt("#{alternate_on}") == "1", "still on the terminal")
+        t.literal("x")
+        wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+    # A display: the picture opens in a window and the terminal waits; when it
+    # closes, the terminal is painted again in full.
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("note: Xvfb or xdotool missing, graphics window not tried")
+        return
+    display = ":%d" % (100 + os.getpid() % 800)
+    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xenv = dict(os.environ, DISPLAY=display)
+
+    def window():
+        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
+        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+
+    r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
+    try:
+        time.sleep(0.3)
+        check(xvfb.poll() is None, "Xvfb did not start")
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        table = text_of(t.screen())
+        t.literal("a")
+        wid = wait_for("the graphics window", window)
+        # Spoil the terminal's screen behind the program's back.
+        tty = os.readlink("/proc/%d/fd/1" % r.pid())
+        with open(tty, "w") as f:
+            f.write("\x1b[2J\x1b[HSPOILED")
+        wait_for("the spoiled screen", lambda: "SPOILED" in t.rowtext(0))
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        wait_for("the table repainted", lambda: text_of(t.screen()) == table)
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def case_notty(qz):
     p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        text=True, timeout=10)
@@ -435,7 +524,7 @@ def case_notty(qz):
 
 
 CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
-         "mouse": case_mouse, "colours": case_colours, "notty": case_notty}
+         "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics, "notty": case_notty}
 
 
 def main():
