@@ -248,12 +248,10 @@ bool termfront::deliver()
 
 void termfront::present()
 {
-    if (gfx) {
-        gfx->present();
-        return;
-    }
     std::string out;
-    if (!small) {
+    if (gfx) {
+        gfx->present();  // the bell still rings here: the window has none
+    } else if (!small) {
         std::memcpy(cells, activetext(), sizeof cells);
         mouse_overlay_text(cells);
         termscreen_frame(scr, cells, biosvideomode() == mode_mono_text, pc.curx - 1, pc.cury - 1, out);

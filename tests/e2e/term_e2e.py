@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: menu, small, signals, stop, mouse, colours, graphics, notty.
+Cases: menu, small, signals, stop, mouse, colours, graphics, altkeys, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -249,9 +249,11 @@ def case_menu(qz):
         # Keys that the main menu does not take change nothing.
         t.literal("b")
         t.literal("2")
-        t.keys("Enter", "BSpace", "Up", "F5")
+        t.keys("Enter", "BSpace", "Up", "F5", "M-s")
+        t.keys("C-c", "C-z", "C-\\")  # keys in raw mode, not signals
         time.sleep(0.4)
-        check(same_screen(t.screen(), scr), "b, 2, Enter, Backspace, Up, F5 changed the screen")
+        check(same_screen(t.screen(), scr), "b, 2, Enter, Backspace, Up, F5, Alt-S, Ctrl-C, Ctrl-Z, Ctrl-\\ "
+                                            "changed the screen")
 
         # A opens the intro project editor; Esc comes back to the menu alone.
         t.literal("A")
@@ -512,6 +514,45 @@ def case_graphics(qz):
         xvfb.wait()
 
 
+def case_altkeys(qz):
+    # Alt-Y in the coordinate editor asks for the second font picture: it must
+    # arrive as Alt-Y, not as Esc (which would leave) and y.
+    r = Run(qz)
+    try:
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        t.keys("M-y")
+        wait_for("the prompt of Alt-Y", lambda: t.rowtext(0).startswith("Font PCX Y : [") and not t.rowtext(2).strip())
+        t.keys("Escape")
+        wait_for("the table", lambda: "32   48   64" in t.rowtext(2))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+    finally:
+        r.close()
+
+    # A longer Esc delay: Esc, then y a tenth of a second later, is still Alt-Y.
+    r = Run(qz, env="COLORTERM=truecolor QZ_ESCDELAY=1000")
+    try:
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        t.keys("Escape")
+        time.sleep(0.1)
+        t.literal("y")
+        wait_for("the prompt of Alt-Y", lambda: t.rowtext(0).startswith("Font PCX Y : [") and not t.rowtext(2).strip())
+        t.keys("Escape")
+        wait_for("the table", lambda: "32   48   64" in t.rowtext(2))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+    finally:
+        r.close()
+
+
 def case_notty(qz):
     p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        text=True, timeout=10)
@@ -524,7 +565,8 @@ def case_notty(qz):
 
 
 CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
-         "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics, "notty": case_notty}
+         "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
+         "altkeys": case_altkeys, "notty": case_notty}
 
 
 def main():
