@@ -1,6 +1,7 @@
 #include "graphics/pcx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 void pcx_start(pcxreader& r, FILE* f)
@@ -41,17 +42,58 @@ inline bool nextcode(memcodes& m, uint8_t& value, int& count)
     count = b - 192;
     return true;
 }
+inline const uint8_t* cur(memcodes& m) { return m.p; }
+inline const uint8_t* end(memcodes& m) { return m.end; }
+inline void advance(memcodes& m, const uint8_t* p) { m.p = p; }
 
 inline bool nextcode(pcxreader& r, uint8_t& value, int& count) { return pcx_code(r, value, count); }
+inline const uint8_t* cur(pcxreader& r) { return r.buf + r.pos; }
+inline const uint8_t* end(pcxreader& r) { return r.buf + r.len; }
+inline void advance(pcxreader& r, const uint8_t* p) { r.pos = (size_t)(p - r.buf); }
+
+constexpr int slack = 80;      // the most that one step below stores past its start
+constexpr int fastbytes = 10;  // code bytes a step may read
+
+// Codes from p while ten bytes of codes are at hand and o has room. A step
+// takes eight code bytes at once: the single pixels before the first run
+// code among them are stored as they stand, then that run, if any, is stored
+// 16 bytes at a time and more for longer runs. Bytes stored past the pixels
+// are overwritten by the next step.
+inline uint8_t* fastcodes(const uint8_t*& p, const uint8_t* e, uint8_t* o, uint8_t* olim)
+{
+    static_assert(std::endian::native == std::endian::little, "code bytes are taken low byte first");
+    while (e - p >= fastbytes && o <= olim) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        std::memcpy(o, &x, 8);
+        // Bit 7 of each byte from 192 up: bits 7 and 6 both set.
+        uint64_t runs = x & (x << 1) & 0x8080808080808080ull;
+        if (!runs) {
+            o += 8;
+            p += 8;
+            continue;
+        }
+        unsigned singles = (unsigned)std::countr_zero(runs) >> 3;
+        o += singles;
+        p += singles;
+        unsigned n = p[0] - 192u;
+        uint64_t w = p[1] * 0x0101010101010101ull;
+        std::memcpy(o, &w, 8);
+        std::memcpy(o + 8, &w, 8);
+        for (unsigned k = 16; k < n; k += 8)
+            std::memcpy(o + k, &w, 8);
+        o += n;
+        p += 2;
+    }
+    return o;
+}
 
 // Decode into chunk (of chunksize bytes), handing each full chunk to flush,
 // until 64000 pixels are out; the rest after the data end is zeros.
 template <class codes, class flushfn>
 int decode(codes& c, uint8_t* chunk, int chunksize, flushfn flush)
 {
-    int done = 0, fill = 0, given = 0;
-    uint8_t value = 0;
-    int count = 0;
+    int done = 0, fill = 0;
     auto put = [&](uint8_t v, int n) {
         while (n > 0) {
             int k = std::min(n, chunksize - fill);
@@ -65,15 +107,25 @@ int decode(codes& c, uint8_t* chunk, int chunksize, flushfn flush)
             }
         }
     };
-    while (done < pcxpixels && nextcode(c, value, count)) {
-        if (count == 1 && fill < chunksize - 1) {
-            chunk[fill++] = value;
-            ++done;
-        } else {
-            put(value, std::min(count, pcxpixels - done));
+    uint8_t value = 0;
+    int count = 0;
+    while (done < pcxpixels) {
+        int room = std::min(chunksize - fill, pcxpixels - done) - slack;
+        const uint8_t* p = cur(c);
+        if (room >= 0 && end(c) - p >= fastbytes) {
+            uint8_t* o = fastcodes(p, end(c), chunk + fill, chunk + fill + room);
+            advance(c, p);
+            int k = (int)(o - (chunk + fill));
+            fill += k;
+            done += k;
+            continue;
         }
+        // Near the end of the pixels, of the chunk or of the buffered codes.
+        if (!nextcode(c, value, count))
+            break;
+        put(value, std::min(count, pcxpixels - done));
     }
-    given = done;
+    int given = done;
     put(0, pcxpixels - done);
     if (fill > 0)
         flush(chunk, fill);

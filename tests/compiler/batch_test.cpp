@@ -39,7 +39,7 @@ struct batch : compiletest {
     void saveproject(const std::string& name, size_t size = 1125)
     {
         bytes b((uint8_t*)&qz, (uint8_t*)&qz + sizeof qz);
-        b.insert(b.end(), (uint8_t*)&misc, (uint8_t*)&misc + sizeof misc);
+        append(b, bytes((uint8_t*)&misc, (uint8_t*)&misc + sizeof misc));
         b.resize(size);
         writefile(name, b);
     }

@@ -15,6 +15,14 @@
 
 using bytes = std::vector<uint8_t>;
 
+inline void append(bytes& a, const bytes& b)
+{
+    size_t n = a.size();
+    a.resize(n + b.size());
+    if (!b.empty())
+        std::memcpy(a.data() + n, b.data(), b.size());
+}
+
 // A 320 x 200 picture with long runs, single pixels and values from 192 up.
 inline bytes testpicture(int seed)
 {
@@ -53,7 +61,7 @@ inline bytes pcxfile(const bytes& pixels, const bytes& pal)
             x += n;
         }
     f.push_back(12);
-    f.insert(f.end(), pal.begin(), pal.end());
+    append(f, pal);
     return f;
 }
 
@@ -61,8 +69,8 @@ inline bytes pcxfile(const bytes& pixels, const bytes& pal)
 inline bytes pcxcodes(const bytes& codes, const bytes& pal)
 {
     bytes f(128, 0);
-    f.insert(f.end(), codes.begin(), codes.end());
-    f.insert(f.end(), pal.begin(), pal.end());
+    append(f, codes);
+    append(f, pal);
     return f;
 }
 
@@ -77,7 +85,7 @@ inline bytes pattern(size_t n, int seed)
 inline void setname(char (&field)[namelen], const char* name)
 {
     std::memset(field, 0, namelen);
-    std::strncpy(field, name, namelen - 1);
+    std::memcpy(field, name, strnlen(name, namelen - 1));
 }
 
 struct compiletest : pcfixture {

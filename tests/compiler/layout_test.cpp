@@ -27,9 +27,9 @@ TEST_F(layout, without_pictures_every_block_byte_for_byte)
     // Expected: stub, ANSI screen, text, font (4 x 3 cells, only "A" set at
     // 10, 20 of font picture X), settings with the font palette, table.
     bytes want = stub;
-    want.insert(want.end(), ansi.begin(), ansi.end());
+    append(want, ansi);
     bytes text = textblock("HELLO");
-    want.insert(want.end(), text.begin(), text.end());
+    append(want, text);
     want.push_back(4), want.push_back(3);
     for (int k = 0; k < 95; ++k)
         for (int row = 0; row < 3; ++row)
@@ -39,7 +39,7 @@ TEST_F(layout, without_pictures_every_block_byte_for_byte)
     for (int i = 0; i < 768; ++i)
         EXPECT_EQ(m[131 + i], fontxpal[i] / 4) << i;
     EXPECT_EQ(m[5], 77);
-    want.insert(want.end(), m.begin(), m.end());
+    append(want, m);
     offrec t{};
     t.ansi = (uint32_t)stub.size();
     t.text = t.ansi + 4000;
@@ -47,7 +47,7 @@ TEST_F(layout, without_pictures_every_block_byte_for_byte)
     t.misc = t.font + 2 + 95 * 12;
     uint8_t table[256];
     offrec_pack(t, table);
-    want.insert(want.end(), table, table + 256);
+    append(want, bytes(table, table + 256));
     EXPECT_EQ(out, want);
     EXPECT_EQ(offsets.misc, t.misc);
 }
@@ -260,7 +260,7 @@ TEST_F(layout, short_pictures)
 
     EXPECT_EQ(slice(out, offsets.bin[1], 64000), bytes(64000, 0));
     bytes pal(668, 0);
-    pal.insert(pal.end(), tiny.begin(), tiny.end());
+    append(pal, tiny);
     EXPECT_EQ(slice(out, offsets.bin[1] + 64000, 768), pal);
 }
 

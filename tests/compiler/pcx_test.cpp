@@ -1,5 +1,6 @@
 // The PCX decoding rule of the compile and the palette of a PCX file.
 #include <cstdio>
+#include <random>
 
 #include "graphics/pcx.h"
 #include "tests/compiler/compilefixture.h"
@@ -36,6 +37,26 @@ decoded decodeall(const bytes& file)
 
 bytes filler(int n) { return bytes((size_t)n, 5); }  // n single pixels of value 5
 
+// The rule as written, one code at a time.
+decoded plainrule(const bytes& file)
+{
+    decoded d{bytes(64000, 0), 0};
+    size_t i = 128;
+    while (d.given < 64000 && i < file.size()) {
+        uint8_t b = file[i++];
+        if (b < 192) {
+            d.pixels[d.given++] = b;
+            continue;
+        }
+        if (i == file.size())
+            break;
+        uint8_t v = file[i++];
+        for (int k = 0; k < b - 192 && d.given < 64000; ++k)
+            d.pixels[d.given++] = v;
+    }
+    return d;
+}
+
 }  // namespace
 
 TEST(pcxdecode, codes)
@@ -55,7 +76,7 @@ TEST(pcxdecode, codes)
     };
     for (auto& c : cases) {
         bytes file(128, 0xFF);  // a header of run codes: never read
-        file.insert(file.end(), c.codes.begin(), c.codes.end());
+        append(file, c.codes);
         decoded d = decodeall(file);
         EXPECT_EQ(d.given, c.given) << c.what;
         EXPECT_EQ(slice(d.pixels, 0, c.start.size()), c.start) << c.what;
@@ -65,12 +86,34 @@ TEST(pcxdecode, codes)
     }
 }
 
+TEST(pcxdecode, random_codes_follow_the_plain_rule)
+{
+    // Code streams of every mix: single pixels, runs of 0 to 63, and ends at
+    // any byte, also inside a run code and short of the 64000th pixel.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 60; ++round) {
+        int runshare = round % 6;  // in sixths
+        bytes file(128, 0);
+        size_t want = 128 + rng() % 90000;
+        while (file.size() < want) {
+            if ((int)(rng() % 6) < runshare)
+                file.push_back((uint8_t)(192 + rng() % 64)), file.push_back((uint8_t)rng());
+            else
+                file.push_back((uint8_t)(rng() % 192));
+        }
+        file.resize(want);
+        decoded got = decodeall(file), ref = plainrule(file);
+        EXPECT_EQ(got.given, ref.given) << round;
+        ASSERT_EQ(got.pixels, ref.pixels) << round;
+    }
+}
+
 TEST(pcxdecode, stops_at_the_64000th_pixel)
 {
     // A run of 63 starting 10 pixels before the end keeps 10 of them;
     // the codes after it are not pixels.
     bytes codes = filler(63990);
-    codes.insert(codes.end(), {255, 77, 1, 2, 3});
+    append(codes, bytes({255, 77, 1, 2, 3}));
     decoded d = decodeall(pcxcodes(codes, testpalette(0)));
     EXPECT_EQ(d.given, 64000);
     EXPECT_EQ(d.pixels[63989], 5);
@@ -80,7 +123,7 @@ TEST(pcxdecode, stops_at_the_64000th_pixel)
 TEST(pcxdecode, runs_cross_rows_and_encoder_output_round_trips)
 {
     bytes codes = filler(318);
-    codes.insert(codes.end(), {196, 9});  // columns 318, 319 of row 0, 0 and 1 of row 1
+    append(codes, bytes({196, 9}));  // columns 318, 319 of row 0, 0 and 1 of row 1
     decoded d = decodeall(pcxcodes(codes, testpalette(0)));
     EXPECT_EQ(slice(d.pixels, 318, 4), bytes({9, 9, 9, 9}));
 
@@ -118,7 +161,7 @@ TEST(pcxpalette, last_768_bytes_and_short_files)
         size_t have = std::min<size_t>(c.size, 768);
         bytes want(768 - have, 0);
         bytes tail = slice(file, c.size - have, have);
-        want.insert(want.end(), tail.begin(), tail.end());
+        append(want, tail);
         EXPECT_EQ(pal, want) << c.size;
     }
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The batch compile of a 20-picture project against copying its output file,
+# on this machine, side by side. The compile is to take at most three times
+# as long as the copy.
+#
+#   bench/compile_bench.sh [QZ] [STUB]
+#     QZ    the qz program (default: build/qz)
+#     STUB  a player stub to compile with (default: build/QZ.EXE, or 4 KB of noise)
+#
+# Uses hyperfine where it is installed (Debian package hyperfine), a timed
+# loop otherwise. Needs ImageMagick's convert for the pictures.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+qz=$(realpath "${1:-$here/build/qz}")
+stub=${2:-$here/build/QZ.EXE}
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
+[ -x "$qz" ] || { echo "compile_bench: no qz program at $qz" >&2; exit 1; }
+command -v convert >/dev/null || { echo "compile_bench: ImageMagick's convert is missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Twenty photo-like pictures (plasma: short runs and single pixels, about
+# 65 KB of codes each), the demo's font, text, ANSI screen and coordinates.
+for i in $(seq -w 0 19); do
+    convert -seed "$((10#$i + 1))" -size 320x200 plasma:fractal -dither None -colors 240 -type Palette "PCX:P$i.PCX" &
+done
+wait
+cp "$here"/examples/demo/{FONT.PCX,FONT.CRD,DEMO.TXT,DEMO.BIN} .
+if [ -f "$stub" ]; then cp "$stub" QZ.EXE; else head -c 4096 /dev/urandom >QZ.EXE; fi
+"$py" - <<'PY'
+import struct
+def name(s): return s.encode() + bytes(9 - len(s))
+qz = b"".join(name("P%02d" % i) for i in range(20)) + name("FONT") + name("") + name("FONT") + name("DEMO") + name("DEMO")
+misc = bytearray(900)
+struct.pack_into("<HHB", misc, 0, 0, 319, 1)
+misc[899] = 24
+open("BENCH.QZ", "wb").write(qz + bytes(misc))
+PY
+
+"$qz" compile BENCH >/dev/null
+"$qz" inspect BENCH.EXE >/dev/null
+size=$(stat -c %s BENCH.EXE)
+pictures=$(du -cb P*.PCX | tail -1 | cut -f1)
+echo "project: 20 pictures ($pictures bytes of PCX), output BENCH.EXE $size bytes"
+
+# The compile, the copy, a copy made as safe as the compile's own write (the
+# compile syncs its new file before it takes the target's name), and the
+# start-up of the qz program alone (qz --version), which loads the window
+# frontend's libraries before any work.
+names=(compile copy copy_fsync startup)
+cmds=("$qz compile BENCH" "cp BENCH.EXE COPY.EXE"
+      "dd if=BENCH.EXE of=COPY.EXE bs=1M conv=fsync status=none" "$qz --version")
+if command -v hyperfine >/dev/null; then
+    args=()
+    for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
+    hyperfine -N --warmup 5 --min-runs 40 --export-json times.json "${args[@]}" >hyperfine.txt 2>&1
+    how="hyperfine, median of at least 40 runs each"
+else
+    : >times.txt
+    for i in "${!names[@]}"; do
+        start=$(date +%s%N)
+        for _ in $(seq 40); do ${cmds[$i]} >/dev/null; done
+        end=$(date +%s%N)
+        echo "${names[$i]} $(( (end - start) / 40 ))" >>times.txt
+    done
+    how="timed loop, mean of 40 runs each"
+fi
+
+"$py" - "$how" <<'PY'
+import json, os, sys
+how = sys.argv[1]
+if os.path.exists("times.json"):
+    t = {r["command"]: r["median"] for r in json.load(open("times.json"))["results"]}
+else:
+    t = {n: int(v) * 1e-9 for n, v in (line.split() for line in open("times.txt"))}
+ms = lambda s: f"{s * 1e3:8.2f} ms"
+print(f"{'qz compile BENCH':<34}{ms(t['compile'])}")
+print(f"{'cp BENCH.EXE COPY.EXE':<34}{ms(t['copy'])}")
+print(f"{'copy with fsync (dd conv=fsync)':<34}{ms(t['copy_fsync'])}")
+print(f"{'qz start-up alone (qz --version)':<34}{ms(t['startup'])}")
+work = t["compile"] - t["startup"]
+print(f"ratio compile / copy, whole programs:        {t['compile'] / t['copy']:5.2f}")
+print(f"ratio compile / copy, qz's start-up removed: {work / t['copy']:5.2f}  (at most 3)")
+print(f"ratio compile / copy with fsync, likewise:   {work / t['copy_fsync']:5.2f}")
+print(f"[{how}]")
+sys.exit(0 if work / t["copy"] <= 3 else 1)
+PY
