@@ -43,6 +43,7 @@ struct sdlwindow : frontend {
     uint8_t scratch[64000] = {};
     winscreen screen;
     uint8_t pendingscan = 0;  // a key went down whose character comes as text input
+    uint64_t lastpump_us = 0;  // when poll last asked the display for events
 
     ~sdlwindow() override;
     void present() override;
@@ -77,6 +78,8 @@ sdlwindow::~sdlwindow()
     if (win)
         SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();  // also ends SDL's session bus connection (input methods)
 }
 
 void sdlwindow::present()
@@ -214,11 +217,26 @@ void sdlwindow::handle(const SDL_Event& ev)
 
 void sdlwindow::poll(int timeout_ms)
 {
+    // One look at the display connection, then what it brought, without
+    // asking the display again for every event.
+    auto next = [](SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
     SDL_Event ev;
-    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&ev, timeout_ms) != 0 : SDL_PollEvent(&ev) != 0;
+    bool got;
+    if (timeout_ms > 0) {
+        got = SDL_WaitEventTimeout(&ev, timeout_ms) != 0;
+        lastpump_us = now_us();
+    } else {
+        // A poll that doesn't wait, right after one that asked the display
+        // (a loop that polls the mouse between waits), needn't ask again.
+        if (now_us() - lastpump_us >= 1000) {
+            SDL_PumpEvents();
+            lastpump_us = now_us();
+        }
+        got = next(ev);
+    }
     while (got) {
         handle(ev);
-        got = SDL_PollEvent(&ev) != 0;
+        got = next(ev);
     }
     if (dirty)
         present();  // uncovered or resized: draw it now, not at the next wait
@@ -245,6 +263,11 @@ frontend* openwindow(bool graphicsonly, const char** why)
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that focuses the window counts
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("can't open a window: ") + SDL_GetError());
+    // On X11 the window surface goes straight to the server (shared memory)
+    // rather than through an OpenGL texture: no GL driver to load, and no
+    // software GL eating a core where there is no GPU.
+    if (const char* d = SDL_GetCurrentVideoDriver(); d && !std::strcmp(d, "x11"))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     // The largest whole multiple of the picture at 4:3 that fits the desktop.
     const int basew = graphicsonly ? 320 : 640, baseh = basew * 3 / 4, maxk = graphicsonly ? 4 : 2;
@@ -289,4 +312,14 @@ int window_frames(frontend* fe)
 {
     auto* w = dynamic_cast<sdlwindow*>(fe);
     return w ? w->frames : 0;
+}
+
+void window_offscreen() { SDL_setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+void window_setsize(frontend* fe, int w, int h)
+{
+    if (SDL_Window* win = window_sdl(fe)) {
+        SDL_SetWindowSize(win, w, h);
+        fe->poll(0);
+    }
 }

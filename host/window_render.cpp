@@ -65,24 +65,48 @@ cellcolours monocell(uint8_t a)
 
 void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cury)
 {
+    // Each glyph row as eight all-ones or all-zero masks: a pixel is then
+    // bg ^ ((fg ^ bg) & mask), with no branch.
+    static const auto masks = [] {
+        std::vector<uint32_t> m(256 * 8);
+        for (int b = 0; b < 256; ++b)
+            for (int x = 0; x < 8; ++x)
+                m[b * 8 + x] = (b & (0x80 >> x)) ? ~0u : 0u;
+        return m;
+    }();
     s.w = 640;
     s.h = 400;
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             uint8_t ch = cells[(row * 80 + col) * 2], a = cells[(row * 80 + col) * 2 + 1];
             cellcolours c = mono ? monocell(a) : colourcell(a);
+            const uint32_t bg = c.bg, diff = c.fg ^ c.bg;
             const uint8_t* glyph = textfont8x16 + ch * 16;
-            bool cursor = col == curx && row == cury;
-            for (int y = 0; y < 16; ++y) {
+            const bool cursor = col == curx && row == cury;
+            uint32_t* p = s.px.data() + row * 16 * 640 + col * 8;
+            for (int y = 0; y < 16; ++y, p += 640) {
                 uint8_t bits = glyph[y];
                 if ((cursor && y >= 14) || (c.underline && y == 15))
                     bits = 0xFF;
-                uint32_t* p = s.px.data() + (row * 16 + y) * 640 + col * 8;
+                const uint32_t* m = masks.data() + bits * 8;
                 for (int x = 0; x < 8; ++x)
-                    p[x] = (bits & (0x80 >> x)) ? c.fg : c.bg;
+                    p[x] = bg ^ (diff & m[x]);
             }
         }
 }
+
+namespace {
+
+// One picture row into k output pixels a pixel.
+template <int K>
+void widen(const uint32_t* src, int n, uint32_t* o)
+{
+    for (int sx = 0; sx < n; ++sx, o += K)
+        for (int j = 0; j < K; ++j)
+            o[j] = src[sx];
+}
+
+}  // namespace
 
 void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r)
 {
@@ -112,7 +136,15 @@ void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pit
         std::fill(row + r.x + r.w, row + outw, 0u);
         const uint32_t* src = s.px.data() + (size_t)sy * s.w;
         uint32_t* o = row + r.x;
-        if (kx) {
+        if (kx == 1) {
+            std::memcpy(o, src, (size_t)s.w * 4);
+        } else if (kx == 2) {
+            widen<2>(src, s.w, o);
+        } else if (kx == 3) {
+            widen<3>(src, s.w, o);
+        } else if (kx == 4) {
+            widen<4>(src, s.w, o);
+        } else if (kx) {
             for (int sx = 0; sx < s.w; ++sx)
                 for (int j = 0; j < kx; ++j)
                     *o++ = src[sx];
