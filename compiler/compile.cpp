@@ -35,6 +35,8 @@ struct compilejob {
 
 void put(compilejob& j, const void* p, size_t n)
 {
+    if (n == 0)
+        return;  // an empty vector's data may be null
     std::fwrite(p, 1, n, j.out.f);
     j.end += n;
 }

@@ -154,7 +154,8 @@ TEST(pcxpalette, last_768_bytes_and_short_files)
     for (auto& c : cases) {
         bytes file = pattern(c.size, 7);
         FILE* f = std::tmpfile();
-        std::fwrite(file.data(), 1, file.size(), f);
+        if (!file.empty())
+            std::fwrite(file.data(), 1, file.size(), f);
         bytes pal(768, 0xEE);
         pcx_palette(f, pal.data());
         std::fclose(f);
