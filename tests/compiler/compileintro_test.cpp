@@ -1,6 +1,7 @@
 // The compile command as the editor runs it: the prompt on the file list,
 // the typed name, the messages of a stop.
 #include "host/dos.h"
+#include "project/editor.h"
 #include "tests/compiler/compilefixture.h"
 
 using compilecmd = compiletest;
@@ -76,4 +77,17 @@ TEST_F(compilecmd, not_enough_memory_ends_the_program)
         ::testing::ExitedWithCode(1), "");
     EXPECT_FALSE(std::filesystem::exists("OUT.EXE"));
     EXPECT_EQ(dirfiles().size(), 6u);  // the inputs only
+}
+
+TEST_F(compilecmd, f9_and_alt_c_in_the_editor)
+{
+    addpicture(4);
+    ASSERT_EQ(compileto("REF.EXE").fail, compile_ok);
+    auto repainted = [] { EXPECT_NE(rowtext(22).find("[F9][Alt-C]ompile"), std::string::npos); };
+    fe.key(kw_f9).keys("ONE").key(kw_enter).then(repainted);
+    fe.key(kw_alt('c')).keys("TWO").key(kw_enter).then(repainted);
+    fe.key(kw_esc);
+    makeintro();
+    EXPECT_EQ(readfile("ONE.EXE"), readfile("REF.EXE"));
+    EXPECT_EQ(readfile("TWO.EXE"), readfile("REF.EXE"));
 }
