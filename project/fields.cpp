@@ -22,8 +22,10 @@ uint32_t readnumber(const char* s)
 void editname(char (&field)[namelen], int x, int y, uint8_t attr)
 {
     // Edited in a copy that surely ends in a zero byte: a loaded field may
-    // hold nine characters. Bytes behind the new end stay as they were.
-    char buf[namelen];
+    // hold nine characters. Bytes behind the new end stay as they were. The
+    // zeros behind the copy end the screen string also when a loaded name
+    // ends in a colour escape, which takes the name's zero as its attribute.
+    char buf[81] = {};
     std::memcpy(buf, field, namelen);
     buf[namelen - 1] = 0;
     gotoxy(x, y);
@@ -61,7 +63,7 @@ const char* fadedirstr(const uint8_t (&info)[9])
 
 void editfadedir(uint8_t (&info)[9], int x, int y)
 {
-    char buf[81];
+    char buf[81] = {};
     std::snprintf(buf, sizeof buf, "%s", fadedirstr(info));
     gotoxy(x, y);
     input(buf, 2, 1, 0x78);

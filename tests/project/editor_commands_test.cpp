@@ -276,3 +276,20 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     fe.key(kw_esc);
     makeintro();
 }
+
+TEST_F(editorcommands, a_loaded_value_ending_in_a_colour_escape_edits_within_its_field)
+{
+    // The escape takes the name's zero as its attribute; nothing behind the
+    // field is read or shown.
+    std::memcpy(qz.ansi, "ABCDEFG\x03", 9);
+    std::memcpy(misc.fadeininfo + 2, "L\x03", 3);
+    fe.keys("e").then([] { EXPECT_EQ(wherex(), 44 + 8); });
+    fe.keys("\r").then([] {
+        EXPECT_EQ(std::string(qz.ansi, 9), std::string("ABCDEFG\x03", 9));
+        EXPECT_EQ(celltext(43, 6, 7), "ABCDEFG");
+    });
+    fe.keys("l").then([] { EXPECT_EQ(wherex(), 17 + 2); });
+    fe.keys("\r\r\r").then([] { EXPECT_EQ(std::string((const char*)misc.fadeininfo + 2, 3), std::string("L\x03", 3)); });
+    fe.key(kw_esc);
+    makeintro();
+}
