@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -451,7 +452,7 @@ TEST_F(pcwindow, the_font_has_every_code_page_437_glyph)
     for (int c = 0; c < 256; ++c) {
         int bits = 0;
         for (int y = 0; y < 16; ++y)
-            bits += __builtin_popcount(textfont8x16[c * 16 + y]);
+            bits += std::popcount(textfont8x16[c * 16 + y]);
         if (c == 0 || c == 0x20 || c == 0xFF)
             EXPECT_EQ(bits, 0) << c;
         else
