@@ -9,6 +9,7 @@
 #include "host/dos.h"
 #include "host/graph.h"
 #include "host/mousedrv.h"
+#include "host/pc.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
 
@@ -94,14 +95,18 @@ bool startgraphics(const crdfile& t)
     return true;
 }
 
-// A waiting Esc, taken; any other key stays for the command loop.
+// An Esc anywhere in the keyboard buffer, taken out of it; the keys before
+// and after it stay, in their order, for the command loop. Looking past the
+// first key matters: a key typed before the Esc would otherwise hide it, and
+// without a button press cell picking could then never end.
 bool escwaiting()
 {
     if (!kbhit())
         return false;
-    if ((bios_peekkey() & 0xFF) != 27)
+    auto esc = std::find_if(pc.keys.begin(), pc.keys.end(), [](uint16_t k) { return (k & 0xFF) == 27; });
+    if (esc == pc.keys.end())
         return false;
-    get_key();
+    pc.keys.erase(esc);
     return true;
 }
 
@@ -151,8 +156,10 @@ void pickchar(crdfile& t, int c)
 
 void pickcellsize(crdfile& t)
 {
-    if (!startgraphics(t))
+    if (!startgraphics(t)) {
+        showp();  // the size selection ends with the pointer shown, whatever happened
         return;
+    }
     ix = iy = ix1 = iy1 = 0;
     bool abort = false;
     mxhair();

@@ -215,10 +215,28 @@ TEST_F(picking, esc_ends_picking_without_storing_and_other_keys_wait_for_the_com
     fe.pixel(60, 70).click();
     idle().then([&] { EXPECT_EQ(celltext(2, 1, 6), "Load :"); });
     typed("NONE");  // fails: "Can't open file!", the table stays as it is
+    // A key typed before the Esc: the Esc still ends the pick, and the key
+    // then runs in the command loop (here, a pick of its own).
+    int ends = 0;
+    fe.key(keyword_for_char('E'));
+    idle().then([&] {
+        EXPECT_TRUE(graph_active());
+        ends = fe.graphics_ends;
+    });
+    fe.keys("q").key(kw_esc);
+    idle().then([&] {
+        EXPECT_TRUE(graph_active());
+        EXPECT_EQ(fe.graphics_ends, ends + 1);  // E ended, q picking now
+        EXPECT_TRUE(pc.keys.empty());
+    });
+    fe.pixel(80, 90).click();
     crdfile t = run();
     EXPECT_EQ(crd_x(t.crds, 'C' - 32), crdunset);
     EXPECT_EQ(crd_x(t.crds, 'D' - 32), 60);
     EXPECT_EQ(crd_y(t.crds, 'D' - 32), 70);
+    EXPECT_EQ(crd_x(t.crds, 'E' - 32), crdunset);
+    EXPECT_EQ(crd_x(t.crds, 'q' - 32), 80);
+    EXPECT_EQ(crd_y(t.crds, 'q' - 32), 90);
 }
 
 TEST_F(picking, size_selection_by_a_drag)
@@ -333,10 +351,11 @@ TEST_F(picking, without_a_mouse_or_a_display_the_commands_say_so_and_change_noth
                 EXPECT_FALSE(graph_active());
             });
             fe.keys("x");  // the key the message waits for
-            fe.then([&] {
+            fe.then([&, k] {
                 EXPECT_EQ(rowtext(0), std::string(80, ' '));
                 EXPECT_EQ(celltext(13, 4, 4), "A[ ]");
                 EXPECT_EQ(Gd, 0);  // detect again next time
+                EXPECT_EQ(pon, k == kw_alt('z'));  // the size selection ends with the pointer shown
             });
         }
         crdfile t = run();
