@@ -1,8 +1,12 @@
 #include "shell/screen.h"
 
+#include <algorithm>
 #include <string>
 
 uint8_t* scrn;
+
+// Columns strictly between x and x1; none when the window is that narrow.
+static size_t inner(int x, int x1) { return (size_t)std::max(0, x1 - x - 1); }
 
 // The buffer holds 80x25 cells; a string that runs past the last cell stops
 // there rather than writing outside the buffer.
@@ -40,7 +44,7 @@ void colorprint(int x, int x1, int y, uint8_t attr)
 
 void clearwindow(int x, int y, int x1, int y1)
 {
-    std::string line((size_t)(x1 - x + 1), '\xB0');
+    std::string line((size_t)std::max(0, x1 - x + 1), '\xB0');
     for (int row = y; row <= y1; ++row)
         scrnprint(line.c_str(), x, row, 0x78);
 }
@@ -52,9 +56,9 @@ void makewindow(int x, int y, int x1, int y1)
         top += '\xCD';
     top += '\xBB';
     scrnprint(top.c_str(), x, y, 0x78);
-    std::string mid = "\xBA" + std::string((size_t)(x1 - x - 1), ' ') + "\xBA";
+    std::string mid = "\xBA" + std::string(inner(x, x1), ' ') + "\xBA";
     for (int row = y + 1; row <= y1 - 1; ++row)
         scrnprint(mid.c_str(), x, row, 0x78);
-    std::string bottom = "\xC8" + std::string((size_t)(x1 - x - 1), '\xCD') + "\xBC";
+    std::string bottom = "\xC8" + std::string(inner(x, x1), '\xCD') + "\xBC";
     scrnprint(bottom.c_str(), x, y1, 0x78);
 }

@@ -100,3 +100,19 @@ TEST_F(screen, colorprint_changes_attributes_only)
     EXPECT_EQ(cellattr(6, 2), 0x1E);
     EXPECT_EQ(cellattr(7, 2), 0x78);
 }
+
+TEST_F(screen, narrow_windows_keep_the_five_cells_before_the_top_corner)
+{
+    makewindow(10, 5, 12, 7);
+    EXPECT_EQ(celltext(10, 5, 7), "\xC9\xCD[\xFE]\xBB ");
+    EXPECT_EQ(celltext(10, 6, 4), "\xBA \xBA ");
+    EXPECT_EQ(celltext(10, 7, 4), "\xC8\xCD\xBC ");
+
+    // A window of one column or less still draws its edges and nothing else.
+    clrscr();
+    makewindow(30, 5, 30, 6);
+    EXPECT_EQ(celltext(30, 5, 7), "\xC9\xCD[\xFE]\xBB ");
+    EXPECT_EQ(celltext(30, 6, 3), "\xC8\xBC ");
+    clearwindow(40, 10, 39, 10);
+    EXPECT_EQ(celltext(38, 10, 4), "    ");
+}
