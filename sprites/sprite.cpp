@@ -55,7 +55,10 @@ bool spritefilename(char* out, size_t size, int n)
 
 uint16_t sizeimage(int x2, int y2, int x3, int y3)
 {
-    return (uint16_t)((x3 - x2 + 1) * (y3 - y2 + 1) + 12);
+    // The low 16 bits, reckoned in unsigned arithmetic: a product of two
+    // 16-bit spans can overflow a signed int.
+    uint32_t w = (uint32_t)x3 - (uint32_t)x2 + 1u, h = (uint32_t)y3 - (uint32_t)y2 + 1u;
+    return (uint16_t)(w * h + 12u);
 }
 
 void showimage(int x1, int y1, const uint8_t* bitmap)
@@ -140,13 +143,23 @@ int spriteread(int n)
     if (!f)
         return 0;
     uint8_t head[sprite_headbytes], tail[sprite_tailbytes];
-    if (std::fread(head, 1, sizeof head, f) != sizeof head) {
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size < (long)sizeof head || std::fseek(f, 0, SEEK_SET) != 0 ||
+        std::fread(head, 1, sizeof head, f) != sizeof head) {
         std::fclose(f);
         return 0;
     }
     int w = head[0] + 1, h = head[1] + 1;
     uint32_t pixels = (uint32_t)w * (uint32_t)h;
+    // A file shorter than its record leaves the current sprite as it was.
+    if ((unsigned long)size < spriterecbytes(w, h)) {
+        std::fclose(f);
+        return 0;
+    }
+    // The old bitmap goes first, so that its room can hold the new one.
     // sizeimage's 16 bits can't hold a 256 x 256 bitmap: the same rule in 32.
+    MYFARFREE(sprite.bitmap);
+    sprite.bitmap = nullptr;
     uint8_t* bitmap = MYFARMALLOC(pixels + 12);
     if (!bitmap) {
         std::fclose(f);
@@ -158,10 +171,9 @@ int spriteread(int n)
                  std::fread(tail, 1, sizeof tail, f) == sizeof tail;
     std::fclose(f);
     if (!whole) {
-        MYFARFREE(bitmap);
+        MYFARFREE(bitmap);  // a read error: no current sprite
         return 0;
     }
-    MYFARFREE(sprite.bitmap);
     sprite.bitmap = bitmap;
     sprite.xoff = tail[0];
     sprite.yoff = tail[1];

@@ -58,7 +58,9 @@ bool spritefilename(char* out, size_t size, int n);
 void spritetail(uint8_t* tail);
 
 // Single sprite files. 1 on success, 0 when the file can't be opened or
-// created, or (spriteread) is shorter than its record claims.
+// created, or (spriteread) is shorter than its record claims, and then the
+// current sprite is kept. spriteread releases the current bitmap before it
+// allocates the new one.
 int spriteread(int n);
 int spritesave2(int n);
 // The sprite file. 1 on success; 0 when a file can't be opened or created,

@@ -17,6 +17,10 @@ TEST(sizeimage, pixels_and_twelve)
         {0, 0, 0, 0, 13},
         {5, 7, 5, 7, 13},
         {10, 20, 19, 21, 32},
+        {0, 0, 255, 255, 12},  // 65548 kept in 16 bits
+        {0, 0, 320, 204, 281},
+        {-32768, -32768, 32767, 32767, 12},  // spans of 65536: no overflow on the way
+        {5, 5, 0, 0, 28},
     };
     for (auto c : cases)
         EXPECT_EQ(sizeimage(c.x2, c.y2, c.x3, c.y3), c.want) << c.x2 << "," << c.y2 << "," << c.x3 << "," << c.y3;
@@ -82,6 +86,19 @@ TEST_F(spritetest, spriteread_failures_keep_the_sprite)
     writefile(".0", record(1, 1, 1, 0, 0, 0));
     EXPECT_EQ(spriteread(1), 0);
     EXPECT_EQ(spritesave2(1), 0);
+}
+
+TEST_F(spritetest, spriteread_reuses_the_room_of_the_old_bitmap)
+{
+    // Far memory for one 20 x 20 bitmap, not two: the old one is released
+    // before the new one is allocated.
+    farheapsize = sizeimage(0, 0, 19, 19) + 50;
+    setsprite(20, 20, 1, 0, 0, 0);
+    writefile("SPR.0", record(20, 20, 7, 1, 2, 3));
+    ASSERT_EQ(spriteread(1), 1);
+    EXPECT_EQ(sprite.bitmap[2], 7);
+    EXPECT_EQ(sprite.rank, 3);
+    EXPECT_EQ(MYFARCORELEFT(), 50u);
 }
 
 TEST_F(spritetest, spriteread_takes_the_largest_bitmap)
