@@ -180,6 +180,23 @@ TEST_F(gtexttest, ggets_full_line_rings_bell_and_hides_cursor)
     EXPECT_EQ(bellcount, 1);
 }
 
+TEST_F(gtexttest, ggets_room_is_measured_in_the_viewport)
+{
+    // 48 pixels from x 0 of the viewport to its right edge: 5 characters and
+    // the cursor.
+    setviewport(100, 10, 147, 199, 1);
+    moveto(0, 0);
+    char line[gtextbuf];
+    fe.keys("abcdefg").key(kw_enter);
+    EXPECT_EQ(ggets(line, sizeof line), line);
+    EXPECT_STREQ(line, "abcde");
+    EXPECT_EQ(bellcount, 2);
+    EXPECT_TRUE(glyphat(100, 10, 'a', getcolor(), 0));
+
+    moveto(48 - 8, 0);  // room for the cursor only
+    EXPECT_EQ(ggets(line, sizeof line), nullptr);
+}
+
 TEST_F(gtexttest, ggets_limits_to_the_callers_buffer)
 {
     moveto(0, 0);

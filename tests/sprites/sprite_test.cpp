@@ -134,6 +134,15 @@ TEST_F(spritetest, drawing_routines)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(px(10 + i % 5, 10 + i / 5), 0);
 
+    // Through putpixel: a bitmap over the right edge is cut, not wrapped
+    // into the next row.
+    std::memset(pc.vga, 0x40, 64000);
+    showimage(318, 10, bm.data());
+    EXPECT_EQ(px(318, 10), 0);
+    EXPECT_EQ(px(319, 11), 6);
+    EXPECT_EQ(px(0, 11), 0x40);
+    EXPECT_EQ(px(0, 12), 0x40);
+
     // overimage: 0 is transparent, but clears what the previous image drew.
     std::memset(pc.vga, 0x40, 64000);
     bytes now = {2, 0, 0, 0, 7};     // 3 x 1: 0, 0, 7
