@@ -72,8 +72,11 @@ fi
 "$py" - "$how" <<'PY'
 import json, os, sys
 how = sys.argv[1]
+cpu = None
 if os.path.exists("times.json"):
-    t = {r["command"]: r["median"] for r in json.load(open("times.json"))["results"]}
+    res = json.load(open("times.json"))["results"]
+    t = {r["command"]: r["median"] for r in res}
+    cpu = {r["command"]: r["user"] + r["system"] for r in res}
 else:
     t = {n: int(v) * 1e-9 for n, v in (line.split() for line in open("times.txt"))}
 ms = lambda s: f"{s * 1e3:8.2f} ms"
@@ -85,6 +88,9 @@ work = t["compile"] - t["startup"]
 print(f"ratio compile / copy, whole programs:        {t['compile'] / t['copy']:5.2f}")
 print(f"ratio compile / copy, qz's start-up removed: {work / t['copy']:5.2f}  (at most 3)")
 print(f"ratio compile / copy with fsync, likewise:   {work / t['copy_fsync']:5.2f}")
+if cpu:
+    print(f"CPU time (user + system), start-up removed: compile {(cpu['compile'] - cpu['startup']) * 1e3:.2f} ms, "
+          f"copy {cpu['copy'] * 1e3:.2f} ms, ratio {(cpu['compile'] - cpu['startup']) / cpu['copy']:.2f}")
 print(f"[{how}]")
 sys.exit(0 if work / t["copy"] <= 3 else 1)
 PY

@@ -23,7 +23,7 @@ void* (*compilealloc)(size_t) = std::malloc;
 namespace {
 
 constexpr size_t maxtext = 65535;  // the text count has 16 bits
-constexpr size_t outbufsize = 1 << 20;
+constexpr size_t outbufsize = 1 << 17;
 
 // One compile: the output being written, the input open now, the output's end.
 struct compilejob {
