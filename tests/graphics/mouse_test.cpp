@@ -12,6 +12,7 @@ TEST_F(mouseservices, initmouse_shows_the_pointer_and_hide_show_are_idempotent)
     EXPECT_EQ(initmouse(), 1);
     EXPECT_EQ(pon, 1);
     EXPECT_TRUE(mouse_shown());
+    EXPECT_EQ(biosvideomode(), mode_color_text);  // in text mode the video mode byte stays
     uint32_t shows = mouse.calls[1], hides = mouse.calls[2];
     hidep();
     hidep();

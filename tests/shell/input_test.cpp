@@ -47,6 +47,7 @@ TEST_F(lineinput, modes_fold_take_digits_or_take_everything)
         std::string keys, result;
     } cases[] = {
         {1, "demo1-", "DEMO1-"}, {3, "1a-+2", "12"}, {0, "aB-1", "aB-1"}, {3, "999", "999"},
+        {1, "a\x7f", "A\x7f"},  {0, "\x7f", "\x7f"},  {3, "\x7f" "5", "5"},  // 127 is printable, not a digit
     };
     for (auto& c : cases)
         EXPECT_EQ(edit(fe, "", 8, c.mode, typed(c.keys)), c.result) << c.mode << " " << c.keys;
