@@ -156,12 +156,20 @@ std::string dos_resolve(const char* name)
         return "";  // an empty base, or a name the host would take as a directory
     if (regularfile(n))
         return n;
+    // Of several names in other letter cases, a file goes before anything
+    // else, and the same one is taken whatever order the directory lists.
     std::error_code ec;
     std::string found;
+    bool foundfile = false;
     for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         std::string cand = it->path().filename().string();
-        if (sameci(cand, n) && (found.empty() || lessci(cand, found)))
+        if (!sameci(cand, n))
+            continue;
+        bool file = regularfile(cand);
+        if (found.empty() || (file && !foundfile) || (file == foundfile && cand < found)) {
             found = cand;
+            foundfile = file;
+        }
     }
     return found.empty() ? n : found;
 }

@@ -88,3 +88,21 @@ TEST_F(dosfs, a_commit_that_cannot_move_the_file_fails_and_leaves_no_temp)
     }
     EXPECT_EQ(entries, 1);
 }
+
+TEST_F(dosfs, a_file_wins_over_a_directory_of_the_same_name_in_another_case)
+{
+    // Whichever the directory lists first, the name means the file.
+    for (const char* d : {"DEMO.QZ", "Demo.Qz", "dEMO.qZ"})
+        std::filesystem::create_directory(d);
+    writefile("demo.qz", "abc");
+    EXPECT_EQ(dos_resolve("DEMO.qz"), "demo.qz");
+    FILE* f = dos_fopen("DeMo.QZ", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    dos_newfile nf;
+    ASSERT_TRUE(dos_create(nf, "DEMO.qz"));
+    std::fputs("new", nf.f);
+    ASSERT_TRUE(dos_commit(nf));
+    auto after = readfile("demo.qz");
+    EXPECT_EQ(std::string(after.begin(), after.end()), "new");
+}
