@@ -503,10 +503,14 @@ def case_graphics(qz):
         subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
         wait_for("the window closed", lambda: window() is None)
         wait_for("the table repainted", lambda: text_of(t.screen()) == table)
-        t.keys("Escape")
-        wait_for("the menu", lambda: menu_shown(t))
-        t.keys("Escape")
-        check(r.wait_exit() == 0, "exit status")
+
+        # The display connection lost: the display library ends the program
+        # with exit(), and the terminal is given back on that path too.
+        t.literal("a")
+        wid = wait_for("the graphics window again", window)
+        subprocess.run(["xdotool", "windowkill", wid], env=xenv, check=True)
+        rc = r.wait_exit()
+        check(rc != 0, "exit status %d after the display went away" % rc)
         r.expect_restored()
     finally:
         r.close()
