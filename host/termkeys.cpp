@@ -314,8 +314,7 @@ void csikey(const std::string& s, size_t p, size_t end, int extra, std::vector<t
     if (pend != end)
         return;  // intermediate bytes: nothing a key sends
     char fin = s[end];
-    csiparams p_ = parseparams(s, j, end);
-    const csiparams& pr = p_;
+    const csiparams pr = parseparams(s, j, end);
 
     if (prefix == '<' && (fin == 'M' || fin == 'm')) {
         int b = pr.get(0, 0, 0), x = pr.get(1, 0, 1), y = pr.get(2, 0, 1);
