@@ -255,14 +255,8 @@ std::string compilemessage(const compileresult& r)
 
 void compileintro()
 {
-    clearwindow(0, 0, 79, 24);
-    showfiles("*.exe");
-    scrnprint("Make EXE : [        ].EXE", 2, 1, 0x78);
-    gotoxy(15, 2);
-    char file[13] = "";
-    input(file, 8, 1, 0x78);
-    gotoxy(1, 1);
-    std::strcat(file, ".EXE");
+    char file[13];
+    askfile("*.exe", "Make EXE : [        ].EXE", 15, file, ".EXE");
 
     compileresult r = compileto(file);
     switch (r.fail) {

@@ -41,17 +41,7 @@ void notfound()
 
 // The file list and the prompt of Alt-S and Alt-L; the typed base name with
 // ".CRD" in name (room for 13).
-void crdprompt(const char* prompt, char* name)
-{
-    clearwindow(0, 0, 79, 24);
-    showfiles("*.crd");
-    scrnprint(prompt, 2, 1, 0x78);
-    gotoxy(11, 2);
-    name[0] = 0;
-    input(name, 8, 1, 0x78);
-    gotoxy(1, 1);
-    std::strcat(name, ".CRD");
-}
+void crdprompt(const char* prompt, char* name) { askfile("*.crd", prompt, 11, name, ".CRD"); }
 
 void cantopen() { scrnprint("Can't open file!", 0, 0, 0x0F); }
 

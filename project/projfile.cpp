@@ -28,17 +28,7 @@ uint16_t get16(const uint8_t* p)
 constexpr int miscat = sizeof(qzrec);
 
 // The name prompt of both commands; the file name typed, ".QZ" appended.
-void askname(const char* prompt, char (&name)[13])
-{
-    clearwindow(0, 0, 79, 24);
-    showfiles("*.qz");
-    scrnprint(prompt, 2, 1, 0x78);
-    gotoxy(11, 2);
-    name[0] = 0;
-    input(name, 8, 1, 0x78);
-    gotoxy(1, 1);
-    std::strcat(name, ".QZ");
-}
+void askname(const char* prompt, char (&name)[13]) { askfile("*.qz", prompt, 11, name, ".QZ"); }
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "shell/filelist.h"
 
+#include <cstring>
 #include <string>
 
 #include "host/dos.h"
+#include "shell/input.h"
 #include "shell/screen.h"
 
 void showfiles(const char* filemask)
@@ -30,4 +32,16 @@ void showfiles(const char* filemask)
                 break;
         }
     }
+}
+
+void askfile(const char* filemask, const char* prompt, int fieldx, char* name, const char* ext)
+{
+    clearwindow(0, 0, 79, 24);
+    showfiles(filemask);
+    scrnprint(prompt, 2, 1, 0x78);
+    gotoxy(fieldx, 2);
+    name[0] = 0;
+    input(name, 8, 1, 0x78);
+    gotoxy(1, 1);
+    std::strcat(name, ext);
 }
