@@ -1,7 +1,9 @@
 #include "compiler/batch.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "compiler/compile.h"
 #include "compiler/introcheck.h"
@@ -40,6 +42,11 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     if (!hasext(output))
         output += ".EXE";
     output = upper(output);
+    std::error_code ec;
+    if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
+        std::fprintf(err, "qz: %s is the project file: give another output name\n", output.c_str());
+        return 1;
+    }
 
     FILE* f = dos_fopen(project.c_str(), "rb");
     if (!f) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "fonteditor/crdtable.h"
@@ -79,6 +81,31 @@ compileresult stop(compilejob& j, compilefail fail, const std::string& file)
 
 std::string withext(const char (&field)[namelen], const char* ext) { return std::string(namestr(field)) + ext; }
 
+// The input of the compile that the file output is, or "" when it is none.
+std::string inputnamed(const char* output)
+{
+    std::vector<std::string> inputs = {"QZ.EXE"};
+    for (auto& slot : qz.backpict)
+        if (slot[0])
+            inputs.push_back(withext(slot, ".PCX"));
+    inputs.push_back(withext(qz.ansi, ".BIN"));
+    inputs.push_back(withext(qz.text, ".TXT"));
+    inputs.push_back(withext(qz.fontcrd, ".CRD"));
+    inputs.push_back(withext(qz.fontpictx, ".PCX"));
+    if (qz.fontpicty[0])
+        inputs.push_back(withext(qz.fontpicty, ".PCX"));
+    std::string out = dos_resolve(output);
+    if (out.empty())
+        return "";
+    for (auto& in : inputs) {
+        std::string p = dos_resolve(in.c_str());
+        std::error_code ec;
+        if (!p.empty() && std::filesystem::equivalent(out, p, ec))
+            return in;
+    }
+    return "";
+}
+
 // Decode a font picture into a fresh picture buffer. The 50 bytes past the
 // pixels are cleared; the cells never read them.
 bool readfontpicture(compilejob& j, uint8_t*& buf)
@@ -121,6 +148,10 @@ compileresult compileto(const char* output)
 
     if (!openinput(j, "QZ.EXE"))
         return {compile_cantopen, "QZ.EXE"};
+    if (!inputnamed(output).empty()) {
+        closeinput(j);
+        return {compile_isinput, output};
+    }
     if (!dos_create(j.out, output)) {
         closeinput(j);
         return {compile_cantcreate, output};
@@ -243,6 +274,8 @@ std::string compilemessage(const compileresult& r)
         return "can't open " + r.file;
     case compile_cantcreate:
         return "can't create " + r.file;
+    case compile_isinput:
+        return r.file + " is an input of the compile: give another output name";
     case compile_cantwrite:
         return "can't write " + r.file;
     case compile_texttoolong:
@@ -265,6 +298,7 @@ void compileintro()
         break;
     case compile_cantopen:
     case compile_cantcreate:
+    case compile_isinput:
         scrnprint("Can't open file!", 0, 0, 0x0F);
         break;
     case compile_cantwrite:

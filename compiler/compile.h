@@ -17,6 +17,7 @@ enum compilefail {
     compile_ok,
     compile_cantopen,     // an input file can't be opened (QZ.EXE included)
     compile_cantcreate,   // the output can't be created
+    compile_isinput,      // the output would replace one of the compile's input files
     compile_cantwrite,    // writing or finishing the output failed
     compile_texttoolong,  // more than 65535 text bytes kept
     compile_nomemory,     // a picture buffer can't be allocated
@@ -30,7 +31,10 @@ struct compileresult {
 // The compile of qz and misc into the file output in the current directory.
 // The output is written beside its target and takes its name only when
 // complete: a compile that stops leaves no partial file, and a file of that
-// name as it was. Sets offsets and misc.fontpal.
+// name as it was. An output that names one of the files the compile reads
+// (QZ.EXE among them) is refused before anything is written. Sets offsets;
+// misc.fontpal takes font picture X's palette as that picture is read and
+// keeps it even when the compile stops after it.
 compileresult compileto(const char* output);
 
 // One line for a person: what failed and with which file.

@@ -87,24 +87,48 @@ TEST_F(batch, compile_failures_name_the_file)
         {{"sub/DEMO.QZ"}, 2, "current directory"},
         {{}, 2, "Usage: qz compile"},
         {{"A", "B", "C"}, 2, "Usage: qz compile"},
+        {{"DEMO", "demo.qz"}, 1, "DEMO.QZ is the project file"},
+        {{"DEMO", "SCREEN.BIN"}, 1, "SCREEN.BIN is an input of the compile"},
     };
+    const bytes project = readfile("DEMO.QZ"), screen = readfile("SCREEN.BIN");
     for (auto& c : cases) {
+        if (c.args.size() == 2)
+            writefile("P3.PCX", pcxfile(testpicture(3), testpalette(3)));
         ran r = run(batchcompile, c.args);
+        std::filesystem::remove("P3.PCX");
         EXPECT_EQ(r.status, c.status) << c.says;
         EXPECT_TRUE(has(r.err, c.says)) << r.err;
     }
     EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(readfile("DEMO.QZ"), project);
+    EXPECT_EQ(readfile("SCREEN.BIN"), screen);
 }
 
-TEST_F(batch, short_project_file_keeps_start_up_values)
+TEST_F(batch, short_and_long_project_files_load_as_in_the_editor)
 {
+    // A short file keeps the start-up values behind its end; a long one is
+    // read for its first 1125 bytes.
     misc.scrlend = 5;
+    misc.csrline = 7;
     saveproject("HALF.QZ", 225 + 2);  // the names and scrlstart only
-    ran r = run(batchcompile, {"HALF"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    bytes out = readfile("HALF.EXE");
-    EXPECT_EQ(le16(out, offsets.misc + 2), 319);
-    EXPECT_EQ(out[offsets.misc + 899], 24);
+    saveproject("LONG.QZ");
+    bytes longer = readfile("LONG.QZ");
+    append(longer, bytes(300, 0x55));
+    writefile("LONG.QZ", longer);
+    struct {
+        const char* project;
+        uint16_t scrlend;
+        uint8_t csrline;
+    } cases[] = {{"HALF", 319, 24}, {"LONG", 5, 7}};
+    for (auto& c : cases) {
+        std::memset(&misc, 0xEE, sizeof misc);
+        ran r = run(batchcompile, {c.project});
+        ASSERT_EQ(r.status, 0) << r.err;
+        bytes out = readfile(std::string(c.project) + ".EXE");
+        EXPECT_EQ(le16(out, offsets.misc + 2), c.scrlend) << c.project;
+        EXPECT_EQ(out[offsets.misc + 899], c.csrline) << c.project;
+        EXPECT_EQ(out.size(), offsets.misc + 900u + 256u) << c.project;
+    }
 }
 
 TEST_F(batch, inspect_a_finished_file)

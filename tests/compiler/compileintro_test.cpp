@@ -48,6 +48,7 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         {"missing picture", [] { setname(qz.backpict[3], "NOPE"); }, "OUT", false, "Can't open file!"},
         {"text too long", [] { writefile("SCROLL.TXT", std::string(70000, 'a')); }, "OUT", false,
          "Text too long!"},
+        {"the player stub's own name", [] {}, "qz", false, "Can't open file!"},
     };
     for (auto& c : cases) {
         freshproject();
@@ -62,6 +63,9 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         // The prompt stays; no file was written.
         EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [") << c.what;
         EXPECT_FALSE(std::filesystem::exists("OUT.EXE")) << c.what;
+        if (std::filesystem::exists("QZ.EXE")) {
+            EXPECT_EQ(readfile("QZ.EXE"), stub) << c.what;
+        }
     }
 }
 
@@ -77,6 +81,21 @@ TEST_F(compilecmd, not_enough_memory_ends_the_program)
         ::testing::ExitedWithCode(1), "");
     EXPECT_FALSE(std::filesystem::exists("OUT.EXE"));
     EXPECT_EQ(dirfiles().size(), 6u);  // the inputs only
+}
+
+TEST_F(compilecmd, font_palette_stays_in_the_project_and_is_saved)
+{
+    std::memset(misc.fontpal, 0xAB, sizeof misc.fontpal);
+    fe.key(kw_f9).keys("ONE").key(kw_enter);
+    fe.key(kw_f2).keys("SAVED").key(kw_enter);
+    fe.key(kw_esc);
+    makeintro();
+    bytes saved = readfile("SAVED.QZ");
+    ASSERT_EQ(saved.size(), 1125u);
+    for (int i = 0; i < 768; ++i)
+        ASSERT_EQ(saved[225 + 131 + i], fontxpal[i] / 4) << i;
+    bytes out = readfile("ONE.EXE");
+    EXPECT_EQ(slice(out, offsets.misc + 131, 768), slice(saved, 225 + 131, 768));
 }
 
 TEST_F(compilecmd, f9_and_alt_c_in_the_editor)

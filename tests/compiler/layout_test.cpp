@@ -315,6 +315,58 @@ TEST_F(layout, stops_leave_no_partial_file_and_the_earlier_file_intact)
     EXPECT_FALSE(std::filesystem::exists("NEW.EXE"));
 }
 
+TEST_F(layout, font_palette_of_a_stopped_compile)
+{
+    // The palette is taken as font picture X is read and kept whatever
+    // follows; a stop before that picture leaves the project's palette.
+    setname(qz.fontpicty, "FONTY");
+    bytes quarter(768);
+    for (int i = 0; i < 768; ++i)
+        quarter[i] = (uint8_t)(fontxpal[i] / 4);
+    struct {
+        const char* what;
+        const char* remove;
+        compilefail fail;
+        bool newpalette;
+    } cases[] = {
+        {"complete", nullptr, compile_ok, true},
+        {"font picture Y missing", "FONTY.PCX", compile_cantopen, true},
+        {"coordinate file missing", "FONT.CRD", compile_cantopen, false},
+        {"font picture X missing", "FONTX.PCX", compile_cantopen, false},
+    };
+    for (auto& c : cases) {
+        freshproject();
+        setname(qz.fontpicty, "FONTY");
+        if (c.remove)
+            std::filesystem::remove(c.remove);
+        std::memset(misc.fontpal, 0xAB, sizeof misc.fontpal);
+        EXPECT_EQ(compileto("OUT.EXE").fail, c.fail) << c.what;
+        EXPECT_EQ(bytes(misc.fontpal, misc.fontpal + 768), c.newpalette ? quarter : bytes(768, 0xAB)) << c.what;
+    }
+}
+
+TEST_F(layout, output_that_is_an_input_is_refused)
+{
+    addpicture(0);
+    setname(qz.fontpicty, "FONTY");
+    for (const char* name : {"QZ.EXE", "qz.exe", "SCREEN.BIN", "scroll.txt", "FONT.CRD", "P0.PCX", "FONTX.PCX",
+                             "FONTY.PCX"}) {
+        auto before = dirfiles();
+        std::vector<bytes> kept;
+        for (auto& f : before)
+            kept.push_back(readfile(f));
+        compileresult r = compileto(name);
+        EXPECT_EQ(r.fail, compile_isinput) << name;
+        EXPECT_NE(compilemessage(r).find(name), std::string::npos) << compilemessage(r);
+        EXPECT_EQ(dirfiles(), before) << name;
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(readfile(before[i]), kept[i]) << name << ": " << before[i];
+    }
+    // Not an input of this project: written as asked.
+    qz.fontpicty[0] = 0;
+    EXPECT_EQ(compileto("FONTY.PCX").fail, compile_ok);
+}
+
 TEST_F(layout, read_only_inputs_compile)
 {
     addpicture(0);
