@@ -69,6 +69,24 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
     }
 }
 
+TEST_F(compilecmd, output_that_cant_be_written)
+{
+    // The name is taken by a directory while the compile runs: the finished
+    // file can't be moved there.
+    compilealloc = [](size_t n) -> void* {
+        std::filesystem::create_directory("OUT.EXE");
+        return std::malloc(n);
+    };
+    fe.keys("OUT").key(kw_enter);
+    compileintro();
+    compilealloc = std::malloc;
+    EXPECT_EQ(celltext(0, 0, 17), "Can't write file!");
+    EXPECT_EQ(cellattr(0, 0), 0x0F);
+    EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [");
+    EXPECT_TRUE(std::filesystem::is_directory("OUT.EXE"));
+    EXPECT_EQ(dirfiles().size(), 7u);  // the inputs and the directory: no new file left
+}
+
 TEST_F(compilecmd, not_enough_memory_ends_the_program)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
