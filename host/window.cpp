@@ -2,9 +2,8 @@
 // window of the whole PC, the text screens) at 4:3, the mouse pointer as the
 // driver draws it, keys and mouse fed to the PC. Frames are drawn into the
 // window surface by window_render.cpp, only when something on screen changed.
+// SDL is called through the table of host/sdlapi.h, loaded at the first window.
 #include "host/window.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "host/mousedrv.h"
 #include "host/pc.h"
+#include "host/sdlapi.h"
 #include "host/vga.h"
 #include "host/window_keys.h"
 #include "host/window_render.h"
@@ -74,12 +74,12 @@ struct sdlwindow : frontend {
 sdlwindow::~sdlwindow()
 {
     if (conv)
-        SDL_FreeSurface(conv);
+        sdl.FreeSurface(conv);
     if (win)
-        SDL_DestroyWindow(win);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-        SDL_Quit();  // also ends SDL's session bus connection (input methods)
+        sdl.DestroyWindow(win);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl.WasInit(SDL_INIT_EVERYTHING) == 0)
+        sdl.Quit();  // also ends SDL's session bus connection (input methods)
 }
 
 void sdlwindow::present()
@@ -99,7 +99,7 @@ void sdlwindow::present()
         curx = pc.curx - 1;
         cury = pc.cury - 1;
     }
-    SDL_Surface* surf = SDL_GetWindowSurface(win);
+    SDL_Surface* surf = sdl.GetWindowSurface(win);
     if (!surf)
         return;  // minimised or lost: the next present tries again
     if (!dirty && kind == shownkind && surf->w == shownw && surf->h == shownh && curx == showncurx &&
@@ -128,29 +128,29 @@ void sdlwindow::present()
     if (!direct) {
         if (!conv || conv->w != surf->w || conv->h != surf->h) {
             if (conv)
-                SDL_FreeSurface(conv);
-            conv = SDL_CreateRGBSurfaceWithFormat(0, surf->w, surf->h, 32, SDL_PIXELFORMAT_RGB888);
+                sdl.FreeSurface(conv);
+            conv = sdl.CreateRGBSurfaceWithFormat(0, surf->w, surf->h, 32, SDL_PIXELFORMAT_RGB888);
             if (!conv)
                 return;
         }
         target = conv;
     }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+    if (SDL_MUSTLOCK(target) && sdl.LockSurface(target) != 0)
         return;
     render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture);
     if (SDL_MUSTLOCK(target))
-        SDL_UnlockSurface(target);
+        sdl.UnlockSurface(target);
     if (!direct)
-        SDL_BlitSurface(conv, nullptr, surf, nullptr);
-    SDL_UpdateWindowSurface(win);
+        sdl.UpperBlit(conv, nullptr, surf, nullptr);
+    sdl.UpdateWindowSurface(win);
     ++frames;
 }
 
 void sdlwindow::feedmouse(int wx, int wy)
 {
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(win, &ww, &wh);
-    SDL_Surface* surf = SDL_GetWindowSurface(win);
+    sdl.GetWindowSize(win, &ww, &wh);
+    SDL_Surface* surf = sdl.GetWindowSurface(win);
     if (ww <= 0 || wh <= 0 || !surf)
         return;
     // Window points to surface pixels (they differ on high-density screens).
@@ -188,7 +188,7 @@ void sdlwindow::handle(const SDL_Event& ev)
         break;
     }
     case SDL_TEXTINPUT:
-        if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) {
+        if (sdl.GetModState() & (KMOD_CTRL | KMOD_ALT)) {
             pendingscan = 0;  // Ctrl and Alt keys were taken as key words already
             break;
         }
@@ -219,17 +219,17 @@ void sdlwindow::poll(int timeout_ms)
 {
     // One look at the display connection, then what it brought, without
     // asking the display again for every event.
-    auto next = [](SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
+    auto next = [](SDL_Event& e) { return sdl.PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
     SDL_Event ev;
     bool got;
     if (timeout_ms > 0) {
-        got = SDL_WaitEventTimeout(&ev, timeout_ms) != 0;
+        got = sdl.WaitEventTimeout(&ev, timeout_ms) != 0;
         lastpump_us = now_us();
     } else {
         // A poll that doesn't wait, right after one that asked the display
         // (a loop that polls the mouse between waits), needn't ask again.
         if (now_us() - lastpump_us >= 1000) {
-            SDL_PumpEvents();
+            sdl.PumpEvents();
             lastpump_us = now_us();
         }
         got = next(ev);
@@ -258,34 +258,36 @@ frontend* openwindow(bool graphicsonly, const char** why)
     bool offscreen = driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"));
     if (!offscreen && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
         return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (const char* missing = ""; !sdl_load(&missing))
+        return fail(std::string("can't open a window: ") + missing);
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // signals stay with the program
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that focuses the window counts
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail(std::string("can't open a window: ") + SDL_GetError());
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // signals stay with the program
+    sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that focuses the window counts
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("can't open a window: ") + sdl.GetError());
     // On X11 the window surface goes straight to the server (shared memory)
     // rather than through an OpenGL texture: no GL driver to load, and no
     // software GL eating a core where there is no GPU.
-    if (const char* d = SDL_GetCurrentVideoDriver(); d && !std::strcmp(d, "x11"))
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (const char* d = sdl.GetCurrentVideoDriver(); d && !std::strcmp(d, "x11"))
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     // The largest whole multiple of the picture at 4:3 that fits the desktop.
     const int basew = graphicsonly ? 320 : 640, baseh = basew * 3 / 4, maxk = graphicsonly ? 4 : 2;
     SDL_Rect desk{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &desk);
+    sdl.GetDisplayUsableBounds(0, &desk);
     int k = std::clamp(std::min(desk.w / basew, (desk.h - 48) / baseh), 1, maxk);
 
     auto* w = new sdlwindow;
     w->graphicsonly = graphicsonly;
-    w->win = SDL_CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, basew * k,
+    w->win = sdl.CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, basew * k,
                               baseh * k, SDL_WINDOW_RESIZABLE);
     if (!w->win) {
-        std::string msg = std::string("can't open a window: ") + SDL_GetError();
+        std::string msg = std::string("can't open a window: ") + sdl.GetError();
         delete w;
         return fail(msg);
     }
-    SDL_ShowCursor(SDL_DISABLE);  // the driver draws the pointer
-    SDL_StartTextInput();
+    sdl.ShowCursor(SDL_DISABLE);  // the driver draws the pointer
+    sdl.StartTextInput();
     w->present();
     return w;
 }
@@ -314,12 +316,12 @@ int window_frames(frontend* fe)
     return w ? w->frames : 0;
 }
 
-void window_offscreen() { SDL_setenv("SDL_VIDEODRIVER", "dummy", 1); }
+void window_offscreen() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
 void window_setsize(frontend* fe, int w, int h)
 {
     if (SDL_Window* win = window_sdl(fe)) {
-        SDL_SetWindowSize(win, w, h);
+        sdl.SetWindowSize(win, w, h);
         fe->poll(0);
     }
 }

@@ -13,6 +13,7 @@
 #include "host/graph.h"
 #include "host/mousedrv.h"
 #include "host/pc.h"
+#include "host/sdlapi.h"
 #include "host/vga.h"
 #include "host/window.h"
 #include "host/window_render.h"
@@ -566,4 +567,41 @@ TEST(windowopen, without_a_display_it_says_why)
     SDL_setenv("DISPLAY", display.c_str(), 1);
     SDL_setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+TEST(sdlapi, the_library_is_loaded_and_checked_at_the_first_window)
+{
+    // A library the loader can't find, one that isn't a library, one without SDL.
+    std::string bad = testing::TempDir() + "qz_notalib.so";
+    FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << bad;
+    std::fputs("not a shared object", f);
+    std::fclose(f);
+    struct testcase {
+        std::string file, want;
+    };
+    const testcase cases[] = {
+        {"libSDL2-2.0.so.0-missing", "SDL2 library not found (install libsdl2-2.0-0)"},
+        {bad, "SDL2 library can't be loaded (reinstall libsdl2-2.0-0): "},
+        {"libm.so.6", "SDL2 library too old: it has no SDL_InitSubSystem (update libsdl2-2.0-0)"},
+    };
+    for (const testcase& c : cases) {
+        sdlapi api;
+        std::string why;
+        EXPECT_FALSE(sdl_resolve(c.file.c_str(), api, why)) << c.file;
+        EXPECT_EQ(why.substr(0, c.want.size()), c.want) << c.file;
+        EXPECT_EQ(api.InitSubSystem, nullptr) << c.file;
+    }
+    std::remove(bad.c_str());
+
+    // After a window opened, the frontend's table is this program's SDL: the
+    // events the tests push and the surfaces they read are the frontend's.
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* why = "";
+    frontend* w = window_graphics_open(&why);
+    ASSERT_NE(w, nullptr) << why;
+    EXPECT_EQ((void*)sdl.CreateWindow, (void*)&SDL_CreateWindow);
+    EXPECT_EQ((void*)sdl.PeepEvents, (void*)&SDL_PeepEvents);
+    EXPECT_EQ((void*)sdl.UpperBlit, (void*)&SDL_UpperBlit);
+    delete w;
 }
