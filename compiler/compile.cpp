@@ -81,8 +81,8 @@ compileresult stop(compilejob& j, compilefail fail, const std::string& file)
 
 std::string withext(const char (&field)[namelen], const char* ext) { return std::string(namestr(field)) + ext; }
 
-// The input of the compile that the file output is, or "" when it is none.
-std::string inputnamed(const char* output)
+// Whether the file output is one of the files the compile reads.
+bool isinput(const char* output)
 {
     std::vector<std::string> inputs = {"QZ.EXE"};
     for (auto& slot : qz.backpict)
@@ -96,14 +96,14 @@ std::string inputnamed(const char* output)
         inputs.push_back(withext(qz.fontpicty, ".PCX"));
     std::string out = dos_resolve(output);
     if (out.empty())
-        return "";
+        return false;
     for (auto& in : inputs) {
         std::string p = dos_resolve(in.c_str());
         std::error_code ec;
         if (!p.empty() && std::filesystem::equivalent(out, p, ec))
-            return in;
+            return true;
     }
-    return "";
+    return false;
 }
 
 // Decode a font picture into a fresh picture buffer. The 50 bytes past the
@@ -148,7 +148,7 @@ compileresult compileto(const char* output)
 
     if (!openinput(j, "QZ.EXE"))
         return {compile_cantopen, "QZ.EXE"};
-    if (!inputnamed(output).empty()) {
+    if (isinput(output)) {
         closeinput(j);
         return {compile_isinput, output};
     }
