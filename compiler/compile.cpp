@@ -311,6 +311,6 @@ void compileintro()
         // Through standard output, at the cursor; then the program ends.
         scrnprint("Not enough memory.", wherex() - 1, wherey() - 1, 0x07);
         host_wait(0);
-        std::exit(1);
+        host_exit(1, "Not enough memory.");
     }
 }

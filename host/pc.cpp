@@ -1,5 +1,7 @@
 #include "host/pc.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/frontend.h"
@@ -89,4 +91,20 @@ uint64_t host_ms()
     if (pc.fe)
         pc.clock_us = pc.fe->now_us();
     return pc.clock_us / 1000;
+}
+
+static const char* exitmessage;
+
+void host_exit(int status, const char* message)
+{
+    exitmessage = message;
+    std::exit(status);
+}
+
+void host_exitmessage()
+{
+    if (exitmessage) {
+        std::printf("%s\n", exitmessage);
+        std::fflush(stdout);
+    }
 }

@@ -58,5 +58,12 @@ void host_wait(int timeout_ms);
 // Milliseconds since power on, from the frontend's clock.
 uint64_t host_ms();
 
+// End the program with status, leaving message to be printed on standard
+// output once the frontend has given the terminal back.
+[[noreturn]] void host_exit(int status, const char* message);
+// Print that message; the program registers it with atexit before its
+// frontend, so that it runs after the frontend's own exit handler.
+void host_exitmessage();
+
 // Idle poll period of the keyboard and mouse loops.
 constexpr int host_idle_ms = 10;

@@ -1,6 +1,7 @@
 // The program: with no arguments the system exactly as DOS ran it, in the
 // current directory, on the terminal it was started in.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         }
     }
 
+    std::atexit(host_exitmessage);  // before the frontend's handler, so it runs after it
     const char* why = "";
     frontend* fe = window ? window_open(&why) : terminal_open(&why);
     if (!fe) {

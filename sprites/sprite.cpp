@@ -8,6 +8,7 @@
 #include "graphics/gtext.h"
 #include "host/dos.h"
 #include "host/graph.h"
+#include "host/pc.h"
 
 spriterec sprite;
 char datfile[13];
@@ -131,7 +132,7 @@ void spritenomemory()
     gprintfxy(0, 0, "Not enough memory");
     bios_readkey();
     closegraph();
-    std::exit(1);
+    host_exit(1, "Not enough memory");
 }
 
 int spriteread(int n)
