@@ -92,6 +92,26 @@ start:
         rep     stosb
         mov     [psp], bx
 
+        ; Ctrl-C and Ctrl-Break.  DOS's break checking goes off while the
+        ; intro runs (function 33h itself is never checked, so a Ctrl-C
+        ; already waiting cannot stop us here), and our INT 23h takes a break
+        ; that DOS still notices for a key.  A disk error fails the call
+        ; instead of asking on a screen that may be in mode 13h.  DOS puts
+        ; both vectors back when we end; the break setting is put back by
+        ; restore_break on every way out.
+        mov     ax, 3300h
+        int     21h
+        mov     [brkstate], dl
+        mov     ax, 3301h
+        xor     dl, dl
+        int     21h
+        mov     dx, on_break
+        mov     ax, 2523h
+        int     21h
+        mov     dx, on_diskerr
+        mov     ax, 2524h
+        int     21h
+
         ; keep only the program's own paragraphs
         mov     es, bx
         mov     bx, cs
@@ -106,6 +126,7 @@ start:
         call    read_table
         call    load_blocks
         call    setup
+        call    check_vga
 
         cmp     byte [testmode], 0
         je      .notimer
@@ -187,9 +208,12 @@ mainloop:
         jne     .key
         call    start_exit
 .key:
+        cmp     byte [brkhit], 0
+        jne     .stop
         mov     ah, 01h
         int     16h
         jz      mainloop
+.stop:
         call    start_exit
         jmp     mainloop
 
@@ -227,8 +251,47 @@ finish:
         mov     bx, [handle]
         mov     ah, 3Eh
         int     21h
+        call    restore_break
         mov     ax, 4C00h
         int     21h
+
+; Ctrl-C or Ctrl-Break noticed by DOS: ends the intro as a key does
+on_break:
+        mov     byte [cs:brkhit], 1
+        iret
+
+; disk error: fail the call when DOS allows it (the read then reports the
+; error), else ignore it (a short read is caught all the same)
+on_diskerr:
+        mov     al, 3
+        test    ah, 08h
+        jnz     .r
+        xor     al, al
+.r:
+        iret
+
+restore_break:
+        mov     ax, 3301h
+        mov     dl, [cs:brkstate]
+        int     21h
+        ret
+
+; mode 13h and the retrace bit need a VGA (or MCGA)
+check_vga:
+        mov     ax, 1A00h
+        int     10h
+        cmp     al, 1Ah
+        jne     err_vga
+        cmp     bl, 7                   ; VGA, monochrome or colour display
+        je      .ok
+        cmp     bl, 8
+        je      .ok
+        cmp     bl, 0Bh                 ; MCGA
+        je      .ok
+        cmp     bl, 0Ch
+        jne     err_vga
+.ok:
+        ret
 
 ; ---------------------------------------------------------------------------
 ; failures: text mode, one line, non-zero exit code
@@ -260,6 +323,10 @@ err_read:
 err_dump:
         mov     si, msg_dump
         mov     al, 7
+        jmp     fatal
+err_vga:
+        mov     si, msg_vga
+        mov     al, 8
         ; fall through
 
 fatal:
@@ -281,6 +348,7 @@ fatal:
         mov     dx, msg_crlf
         mov     ah, 09h
         int     21h
+        call    restore_break
         mov     al, [exitcode]
         mov     ah, 4Ch
         int     21h
@@ -1855,6 +1923,7 @@ msg_text        db      'damaged text block$'
 msg_mem         db      'not enough memory$'
 msg_read        db      'read error$'
 msg_dump        db      'cannot write the dump file$'
+msg_vga         db      'needs a VGA display$'
 dumpname        db      'QZDUMP.BIN', 0
 
 image_end:
@@ -1893,6 +1962,8 @@ exitcode        resb    1
 timeron         resb    1
 showtext        resb    1
 exiting         resb    1
+brkstate        resb    1
+brkhit          resb    1
 picchg          resb    1
 banddirty       resb    1
 dacdirty        resb    1

@@ -17,7 +17,7 @@ output=surface
 autolock=false
 waitonerror=false
 [dosbox]
-machine=svga_s3
+machine={machine}
 memsize=16
 captures={tmp}
 [render]
@@ -72,14 +72,15 @@ def skip_if_missing():
         raise SystemExit(SKIP)
 
 
-def run(drive, commands, cycles="fixed 3000", limit=60):
-    """Run the DOS commands (a list of lines) with `drive` as C:.
+def run(drive, commands, cycles="fixed 3000", limit=60, machine="svga_s3"):
+    """Run the DOS commands (a list of lines) with `drive` as C: on the
+    emulated `machine` (svga_s3, vgaonly, ega, cga, hercules, ...).
     Returns DOSBox's exit status; 124 means the time limit was hit."""
     home = os.path.join(drive, "_home")
     os.makedirs(home, exist_ok=True)
     conf = os.path.join(home, "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(CONF.format(tmp=home, cycles=cycles, drive=drive,
+        f.write(CONF.format(tmp=home, cycles=cycles, drive=drive, machine=machine,
                             commands="\n".join(commands)))
     env = dict(os.environ)
     env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)

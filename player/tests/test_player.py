@@ -3,7 +3,8 @@ the text screen after the exit, damaged files.
 
     test_player.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
 
-CASE is one of: frame, exit, errors, fades, pictures, and demo, which makes
+CASE is one of: frame, exit, errors, breaks, display, fades, pictures, and
+demo, which makes
 the demo workspace with --make-demo SCRIPT, compiles it with --qz PROGRAM
 (`qz compile DEMO.QZ DEMO.EXE`) and plays the result.  Exit code 0 when the
 case passes, 1 when it fails, 77 when DOSBox (or, for demo, the demo's
@@ -127,12 +128,14 @@ class Work:
         keyarg = " /K:%d" % key if key else ""
         self.lines += ["%s%s /T:%d" % (exe, keyarg, n), "REN QZDUMP.BIN %s" % name]
 
-    def trun(self, out, exe, args="", keys=False):
-        self.lines.append("TRUN.COM %s%s %s %s" % ("+ " if keys else "", out, exe, args))
+    def trun(self, out, exe, args="", keys=False, option=None):
+        """option: "-C", "-B" or "-E" (see trun.asm)."""
+        opt = "+ " if keys else (option + " " if option else "")
+        self.lines.append("TRUN.COM %s%s %s %s" % (opt, out, exe, args))
 
-    def go(self, limit=90):
-        rc = dosbox.run(self.dir, self.lines, limit=limit)
-        check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
+    def go(self, limit=90, machine="svga_s3"):
+        rc = dosbox.run(self.dir, self.lines, limit=limit, machine=machine)
+        check(rc == 0, "DOSBox on %s ended by itself (status %d)" % (machine, rc))
         self.lines = []
 
 
@@ -160,12 +163,12 @@ def compare_dump(work, name, data, n, label, key=None):
 
 def screen(work, name):
     s = work.get(name)
-    if not check(s is not None and len(s) == 4007, "%s written by TRUN" % name):
+    if not check(s is not None and len(s) == 4008, "%s written by TRUN" % name):
         return None
-    mode, row, col, code, term, ran, keys = s[4000:]
+    mode, row, col, code, term, ran, keys, brk = s[4000:]
     check(ran == 1, "%s: the program was started" % name)
     return dict(cells=s[:4000], mode=mode, row=row, col=col, code=code, keys=keys,
-                line0=s[0:160:2].decode("latin1").rstrip())
+                brk=brk, line0=s[0:160:2].decode("latin1").rstrip())
 
 
 # ---------------------------------------------------------------------------
@@ -294,6 +297,60 @@ def case_errors(args):
                   "%s: message '%s' (got '%s')" % (name, msg, s["line0"]))
 
 
+def case_breaks(args):
+    """Ctrl-C, Ctrl-Break and disk errors as a DOS with BREAK=ON deals them
+    (TRUN plays DOS's part): the intro ends as on a key, or with its
+    message, never in mode 13h or by DOS's own handlers."""
+    work = Work(args)
+    good = scene(work.stub, misc=scroller_misc())
+    work.put("GOOD.EXE", good)
+    m = intro.default_misc()
+    work.put("TWO.EXE", scene(work.stub, pictures=(0, 3), misc=m, ansi_size=0))
+    cases = [
+        # name, option, program, arguments, exit code, first line, keys left
+        ("CWAIT", "-C", "GOOD.EXE", "", 0, None),
+        ("CDAMAGED", "-C", "STUB.EXE", "", 2, "QZ: no intro data"),
+        ("BREAK", "-B", "GOOD.EXE", "/T:5", 0, None),
+        ("DISK", "-E", "TWO.EXE", "/K:400", 6, "QZ: read error"),
+    ]
+    work.put("STUB.EXE", work.stub)
+    for name, option, exe, tail, _, _ in cases:
+        work.trun(name + ".BIN", exe, tail, option=option)
+    work.go()
+    a = ansi(4070)
+    for name, _, _, _, code, line in cases:
+        s = screen(work, name + ".BIN")
+        if not s:
+            continue
+        check(s["mode"] == 3, "%s: ends in text mode (mode %02Xh)" % (name, s["mode"]))
+        check(s["code"] == code, "%s: exit code %d (got %d)" % (name, code, s["code"]))
+        check(s["keys"] == 0, "%s: no key left in the buffer" % name)
+        check(s["brk"] == 1, "%s: break checking given back on" % name)
+        if line is None:
+            check(s["cells"] == a[:4000] and s["row"] == 12,
+                  "%s: ended as on a key: ANSI screen, cursor line 12" % name)
+        else:
+            check(s["line0"].startswith(line), "%s: message '%s' (got '%s')"
+                  % (name, line, s["line0"]))
+    check(work.get("QZDUMP.BIN") is not None, "BREAK: the frame dump written past the break")
+
+
+def case_display(args):
+    """No VGA: the message and its exit code, before the mode is changed and
+    without waiting for a retrace that never comes."""
+    work = Work(args)
+    work.put("GOOD.EXE", scene(work.stub, misc=scroller_misc()))
+    for machine in ("cga", "hercules"):
+        out = machine.upper() + ".BIN"
+        work.trun(out, "GOOD.EXE", "/K:3")
+        work.go(limit=30, machine=machine)
+        s = screen(work, out)
+        if s:
+            check(s["code"] == 8, "%s: exit code 8 (got %d)" % (machine, s["code"]))
+            check(s["line0"] == "QZ: needs a VGA display",
+                  "%s: message (got '%s')" % (machine, s["line0"]))
+
+
 def case_fades(args):
     work = Work(args)
     m = scroller_misc()
@@ -384,6 +441,7 @@ def case_demo(args):
 
 
 CASES = {"frame": case_frame, "exit": case_exit, "errors": case_errors,
+         "breaks": case_breaks, "display": case_display,
          "fades": case_fades, "pictures": case_pictures, "demo": case_demo}
 
 

@@ -1,13 +1,33 @@
 ; trun.asm - test helper TRUN.COM
 ;
-;   TRUN [+] OUTFILE PROGRAM [ARGUMENTS]
+;   TRUN [+ | -C | -B | -E] OUTFILE PROGRAM [ARGUMENTS]
 ;
-; Clears the text screen (mode 3), puts two keys into the keyboard buffer
-; when the first word is "+", runs PROGRAM with ARGUMENTS, and then writes
-; to OUTFILE: the text screen B800:0000 (4000 bytes), the BIOS video mode,
-; cursor row and cursor column of page 0, the program's exit code, its
-; termination type, 1 if it could be started (0 if not) and 1 if keys were
-; left in the keyboard buffer (0 if not): 4007 bytes.
+; Clears the text screen (mode 3), runs PROGRAM with ARGUMENTS, and then
+; writes to OUTFILE: the text screen (B800:0000, or B000:0000 in mode 7;
+; 4000 bytes), the BIOS video mode, cursor row and cursor column of page 0,
+; the program's exit code, its termination type, 1 if it could be started
+; (0 if not), 1 if keys were left in the keyboard buffer (0 if not) and DOS's
+; break checking setting after the program (INT 21h 3300h): 4008 bytes.
+;
+;   +   two keys wait in the keyboard buffer when the program starts.
+;
+; The other options play the part of DOS's break and critical error
+; handling, which DOSBox leaves out, with BREAK=ON: a Ctrl-C waiting in the
+; keyboard buffer or a pending Ctrl-Break calls INT 23h at the next INT 21h
+; call that DOS checks (functions 01h to 0Ch always, the others while break
+; checking is on; INT 21h 33h keeps that setting).  An IRET from INT 23h
+; lets the call go on; DOS's own INT 23h, which the program inherits from
+; here, ends it with exit code 255.  A critical error calls INT 24h with
+; read, data area, fail, retry and ignore allowed: fail gives the caller
+; carry and error 83, abort (what DOS's own handler, inherited from here,
+; answers for the user who cannot see its question) ends the program with
+; exit code 254, retry and ignore let the call go on.
+;
+;   -C  a Ctrl-C (2E03h) waits in the keyboard buffer when the program starts.
+;   -B  Ctrl-Break is pressed when the program calls INT 21h for the first
+;       time in mode 13h: the BIOS empties the keyboard buffer, puts a 0000h
+;       key in it and calls INT 1Bh, whose DOS handler marks the break.
+;   -E  the first read (INT 21h 3Fh) in mode 13h meets a critical error.
 ;
 ; Build: nasm -f bin -o TRUN.COM trun.asm
 
@@ -27,11 +47,19 @@
         mov     di, outname
         call    word_
         cmp     word [outname], '+'
-        jne     .nokeys
+        je      .keys
+        cmp     byte [outname], '-'
+        jne     .noopt
+        mov     al, [outname + 1]
+        and     al, 0DFh
+        mov     [sim], al
+        jmp     .next
+.keys:
         mov     byte [keys], 1
+.next:
         mov     di, outname
         call    word_
-.nokeys:
+.noopt:
         mov     di, progname
         call    word_
         ; the rest of the line is the program's command tail
@@ -60,6 +88,36 @@
         mov     ah, 05h
         int     16h
 .run:
+        cmp     byte [sim], 0
+        je      .exec
+        mov     ax, 3521h
+        int     21h
+        mov     [old21], bx
+        mov     [old21 + 2], es
+        mov     ax, 351Bh
+        int     21h
+        mov     [old1b], bx
+        mov     [old1b + 2], es
+        push    ds
+        pop     es
+        mov     dx, dos21
+        mov     ax, 2521h
+        int     21h
+        mov     dx, dos1b
+        mov     ax, 251Bh
+        int     21h
+        mov     dx, dos23
+        mov     ax, 2523h
+        int     21h
+        mov     dx, dos24
+        mov     ax, 2524h
+        int     21h
+        cmp     byte [sim], 'C'
+        jne     .exec
+        mov     cx, 2E03h               ; Ctrl-C
+        mov     ah, 05h
+        int     16h
+.exec:
 
         mov     [pb_tail + 2], cs
         mov     [pb_fcb1 + 2], cs
@@ -80,6 +138,25 @@
         pop     ds
         push    cs
         pop     es
+        pushf
+        mov     byte [active], 0
+        mov     ax, 3300h
+        int     21h
+        mov     [info + 7], dl
+        cmp     word [old21 + 2], 0
+        je      .unhooked
+        push    ds
+        lds     dx, [old1b]
+        mov     ax, 251Bh
+        int     21h
+        pop     ds
+        push    ds
+        lds     dx, [old21]
+        mov     ax, 2521h
+        int     21h
+        pop     ds
+.unhooked:
+        popf
         jc      .noexec
         mov     byte [info + 5], 1
         mov     ah, 4Dh
@@ -103,6 +180,12 @@
         mov     [info + 1], ah
         mov     [info + 2], dl
 
+        mov     bx, 0B800h
+        cmp     al, 7
+        jne     .seg
+        mov     bx, 0B000h
+.seg:
+        mov     [scrseg], bx
         mov     dx, outname
         xor     cx, cx
         mov     ah, 3Ch
@@ -110,8 +193,7 @@
         jc      fail
         mov     bx, ax
         push    ds
-        mov     ax, 0B800h
-        mov     ds, ax
+        mov     ds, [scrseg]
         xor     dx, dx
         mov     cx, 4000
         mov     ah, 40h
@@ -119,7 +201,7 @@
         pop     ds
         jc      fail
         mov     dx, info
-        mov     cx, 7
+        mov     cx, 8
         mov     ah, 40h
         int     21h
         jc      fail
@@ -153,6 +235,147 @@ word_:
         mov     byte [di], 0
         ret
 
+; ---------------------------------------------------------------------------
+; DOS's part (options -C, -B, -E)
+
+dos21:
+        cmp     ah, 33h
+        je      .brk
+        cmp     byte [cs:active], 0
+        jne     .child
+        cmp     ah, 4Bh                 ; the program is started: its calls follow
+        jne     .chain
+        mov     byte [cs:active], 1
+.chain:
+        jmp     far [cs:old21]
+.brk:
+        cmp     al, 1
+        ja      .chain
+        je      .set
+        mov     dl, [cs:brkon]
+        iret
+.set:
+        mov     [cs:brkon], dl
+        iret
+.child:
+        push    ax
+        push    bx
+        push    ds
+        xor     bx, bx
+        mov     ds, bx
+        cmp     byte [cs:sim], 'B'
+        jne     .check
+        cmp     byte [449h], 13h
+        jne     .check
+        mov     byte [cs:sim], 0
+        ; the BIOS on Ctrl-Break: keyboard buffer emptied, a 0000h key, INT 1Bh
+        mov     bx, [41Ah]
+        mov     word [bx + 400h], 0
+        add     bx, 2
+        cmp     bx, [482h]
+        jb      .tail
+        mov     bx, [480h]
+.tail:
+        mov     [41Ch], bx
+        int     1Bh
+.check:
+        cmp     ah, 1
+        jb      .nocheck
+        cmp     ah, 0Ch
+        jbe     .checked
+        cmp     byte [cs:brkon], 0
+        je      .nocheck
+.checked:
+        cmp     byte [cs:pending], 0
+        jne     .raise
+        mov     bx, [41Ah]
+        cmp     bx, [41Ch]
+        je      .nocheck
+        cmp     byte [bx + 400h], 3
+        jne     .nocheck
+        add     bx, 2                   ; the Ctrl-C is taken out of the buffer
+        cmp     bx, [482h]
+        jb      .head
+        mov     bx, [480h]
+.head:
+        mov     [41Ah], bx
+.raise:
+        mov     byte [cs:pending], 0
+        pop     ds
+        pop     bx
+        pop     ax
+        int     23h
+        jmp     dos21                   ; the call begins again
+.nocheck:
+        cmp     byte [cs:sim], 'E'
+        jne     .go
+        cmp     ah, 3Fh
+        jne     .go
+        cmp     byte [449h], 13h
+        jne     .go
+        mov     byte [cs:sim], 0
+        pop     ds
+        pop     bx
+        pop     ax
+        push    ax
+        push    bp
+        push    si
+        push    di
+        mov     ax, 3E02h               ; read, data area, fail/retry/ignore; drive C
+        mov     di, 2                   ; drive not ready
+        mov     bp, cs
+        mov     si, fcb                 ; stands for the device header
+        int     24h
+        pop     di
+        pop     si
+        pop     bp
+        cmp     al, 2
+        je      .abort
+        cmp     al, 3
+        je      .fail
+        pop     ax
+        jmp     dos21
+.abort:
+        pop     ax
+        mov     ax, 4CFEh
+        jmp     far [cs:old21]
+.fail:
+        pop     ax
+        mov     ax, 83
+        push    bp
+        mov     bp, sp
+        or      word [bp + 6], 1        ; carry in the caller's flags
+        pop     bp
+        iret
+.go:
+        pop     ds
+        pop     bx
+        pop     ax
+        jmp     far [cs:old21]
+
+; DOS's INT 1Bh: a break is pending
+dos1b:
+        mov     byte [cs:pending], 1
+        iret
+
+; DOS's INT 23h: the program ends
+dos23:
+        mov     ax, 4CFFh
+        int     21h
+
+; DOS's INT 24h: abort
+dos24:
+        mov     al, 2
+        iret
+
+sim     db      0
+active  db      0
+brkon   db      1
+pending db      0
+old21   dd      0
+old1b   dd      0
+scrseg  dw      0B800h
+
 pblock:
         dw      0                       ; the parent's environment
 pb_tail dw      tail, 0
@@ -160,7 +383,7 @@ pb_fcb1 dw      fcb, 0
 pb_fcb2 dw      fcb, 0
 
 fcb     times 37 db 0
-info    db      0, 0, 0, 0, 0, 0, 0
+info    db      0, 0, 0, 0, 0, 0, 0, 0
 keys    db      0
 save_sp dw      0
 save_ss dw      0
