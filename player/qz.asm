@@ -113,7 +113,7 @@ start:
         int     21h
 
         ; keep only the program's own paragraphs
-        mov     es, bx
+        mov     es, [psp]
         mov     bx, cs
         sub     bx, [psp]
         add     bx, (STACK_TOP + 15) / 16
