@@ -121,6 +121,17 @@ start:
         int     21h
         jc      err_mem
 
+        ; keys: INT 16h 11h/10h where the BIOS knows the enhanced keyboard
+        ; (01h/00h drop its own keys, F11, F12, Alt-Esc, ... unseen)
+        mov     byte [keychk], 01h
+        push    ds
+        xor     ax, ax
+        mov     ds, ax
+        test    byte [496h], 10h
+        pop     ds
+        jz      .kb
+        mov     byte [keychk], 11h
+.kb:
         call    parse_tail
         call    open_self
         call    read_table
@@ -210,7 +221,7 @@ mainloop:
 .key:
         cmp     byte [brkhit], 0
         jne     .stop
-        mov     ah, 01h
+        mov     ah, [keychk]
         int     16h
         jz      mainloop
 .stop:
@@ -241,10 +252,11 @@ finish:
         mov     ah, 02h
         int     10h
 .flush:
-        mov     ah, 01h
+        mov     ah, [keychk]
         int     16h
         jz      .empty
-        xor     ah, ah
+        mov     ah, [keychk]
+        dec     ah                      ; 00h or 10h: read it
         int     16h
         jmp     .flush
 .empty:
@@ -1964,6 +1976,7 @@ showtext        resb    1
 exiting         resb    1
 brkstate        resb    1
 brkhit          resb    1
+keychk          resb    1
 picchg          resb    1
 banddirty       resb    1
 dacdirty        resb    1

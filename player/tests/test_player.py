@@ -129,7 +129,7 @@ class Work:
         self.lines += ["%s%s /T:%d" % (exe, keyarg, n), "REN QZDUMP.BIN %s" % name]
 
     def trun(self, out, exe, args="", keys=False, option=None):
-        """option: "-C", "-B" or "-E" (see trun.asm)."""
+        """option: "-F", "-C", "-B" or "-E" (see trun.asm)."""
         opt = "+ " if keys else (option + " " if option else "")
         self.lines.append("TRUN.COM %s%s %s %s" % (opt, out, exe, args))
 
@@ -245,6 +245,13 @@ def case_exit(args):
     if s:
         check(s["cells"] == b"\x20\x07" * 2000 and s["row"] == 0,
               "empty ANSI screen, cursor line 0")
+    # a key that only the enhanced keyboard has (F11) ends it as well
+    work.trun("F11.BIN", "FULL.EXE", option="-F")
+    work.go(limit=30)
+    s = screen(work, "F11.BIN")
+    if s:
+        check(s["mode"] == 3 and s["code"] == 0 and s["keys"] == 0,
+              "F11 ends the intro and leaves no key behind")
 
 
 def case_errors(args):

@@ -1,15 +1,17 @@
 ; trun.asm - test helper TRUN.COM
 ;
-;   TRUN [+ | -C | -B | -E] OUTFILE PROGRAM [ARGUMENTS]
+;   TRUN [+ | -F | -C | -B | -E] OUTFILE PROGRAM [ARGUMENTS]
 ;
 ; Clears the text screen (mode 3), runs PROGRAM with ARGUMENTS, and then
 ; writes to OUTFILE: the text screen (B800:0000, or B000:0000 in mode 7;
 ; 4000 bytes), the BIOS video mode, cursor row and cursor column of page 0,
 ; the program's exit code, its termination type, 1 if it could be started
-; (0 if not), 1 if keys were left in the keyboard buffer (0 if not) and DOS's
+; (0 if not), 1 if keys were left in the keyboard buffer (its head and tail
+; pointers differ; 0 if not) and DOS's
 ; break checking setting after the program (INT 21h 3300h): 4008 bytes.
 ;
 ;   +   two keys wait in the keyboard buffer when the program starts.
+;   -F  F11, a key of the enhanced keyboard only, waits there.
 ;
 ; The other options play the part of DOS's break and critical error
 ; handling, which DOSBox leaves out, with BREAK=ON: a Ctrl-C waiting in the
@@ -52,7 +54,12 @@
         jne     .noopt
         mov     al, [outname + 1]
         and     al, 0DFh
+        cmp     al, 'F'
+        je      .f11
         mov     [sim], al
+        jmp     .next
+.f11:
+        mov     byte [keys], 2
         jmp     .next
 .keys:
         mov     byte [keys], 1
@@ -81,6 +88,13 @@
         int     10h
         cmp     byte [keys], 0
         je      .run
+        cmp     byte [keys], 1
+        je      .xy
+        mov     cx, 8500h               ; F11
+        mov     ah, 05h
+        int     16h
+        jmp     .run
+.xy:
         mov     cx, 2D78h               ; x
         mov     ah, 05h
         int     16h
@@ -164,14 +178,14 @@
         mov     [info + 3], al
         mov     [info + 4], ah
 .noexec:
-        mov     ah, 01h
-        int     16h
-        jz      .empty
-        mov     byte [info + 6], 1
-.empty:
         push    ds
         xor     ax, ax
         mov     ds, ax
+        mov     bx, [41Ah]
+        cmp     bx, [41Ch]
+        je      .empty
+        mov     byte [cs:info + 6], 1
+.empty:
         mov     al, [449h]
         mov     ah, [451h]
         mov     dl, [450h]
