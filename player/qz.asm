@@ -351,19 +351,33 @@ fatal:
         mov     ax, 0003h
         int     10h
 .txt:
-        mov     dx, msg_prefix
-        mov     ah, 09h
-        int     21h
-        mov     dx, si
-        mov     ah, 09h
-        int     21h
-        mov     dx, msg_crlf
-        mov     ah, 09h
-        int     21h
+        push    si
+        mov     si, msg_prefix
+        call    eputs
+        pop     si
+        call    eputs
+        mov     si, msg_crlf
+        call    eputs
         call    restore_break
         mov     al, [exitcode]
         mov     ah, 4Ch
         int     21h
+
+; SI = text up to a '$' -> standard error, which a redirection of the
+; standard output does not take away from the screen
+eputs:
+        mov     dx, si
+.len:
+        lodsb
+        cmp     al, '$'
+        jne     .len
+        mov     cx, si
+        sub     cx, dx
+        dec     cx
+        mov     bx, 2
+        mov     ah, 40h
+        int     21h
+        ret
 
 ; ---------------------------------------------------------------------------
 ; command tail: /T:n dumps after frame n and leaves, /K:n leaves after

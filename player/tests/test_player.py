@@ -128,10 +128,11 @@ class Work:
         keyarg = " /K:%d" % key if key else ""
         self.lines += ["%s%s /T:%d" % (exe, keyarg, n), "REN QZDUMP.BIN %s" % name]
 
-    def trun(self, out, exe, args="", keys=False, option=None):
-        """option: "-F", "-C", "-B" or "-E" (see trun.asm)."""
+    def trun(self, out, exe, args="", keys=False, option=None, redirect=""):
+        """option: "-F", "-C", "-B" or "-E" (see trun.asm); redirect: a
+        redirection of standard output such as "> NUL"."""
         opt = "+ " if keys else (option + " " if option else "")
-        self.lines.append("TRUN.COM %s%s %s %s" % (opt, out, exe, args))
+        self.lines.append("TRUN.COM %s%s %s %s %s" % (opt, out, exe, args, redirect))
 
     def go(self, limit=90, machine="svga_s3"):
         rc = dosbox.run(self.dir, self.lines, limit=limit, machine=machine)
@@ -294,6 +295,10 @@ def case_errors(args):
     for name, data, _, _ in cases:
         work.put(name + ".EXE", data)
         work.trun(name + ".BIN", name + ".EXE")
+    # the message reaches the screen with standard output sent elsewhere
+    cases.append(("REDIR", work.stub, 2, "no intro data"))
+    work.put("REDIR.EXE", work.stub)
+    work.trun("REDIR.BIN", "REDIR.EXE", redirect="> NUL")
     work.go()
     for name, _, code, msg in cases:
         s = screen(work, name + ".BIN")
