@@ -3,8 +3,8 @@ the text screen after the exit, damaged files.
 
     test_player.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
 
-CASE is one of: frame, exit, errors, breaks, display, fades, pictures, and
-demo, which makes
+CASE is one of: frame, edges, exit, errors, breaks, display, fades, pictures,
+and demo, which makes
 the demo workspace with --make-demo SCRIPT, compiles it with --qz PROGRAM
 (`qz compile DEMO.QZ DEMO.EXE`) and plays the result.  Exit code 0 when the
 case passes, 1 when it fails, 77 when DOSBox (or, for demo, the demo's
@@ -204,6 +204,50 @@ def case_frame(args):
         # colour 243 is a font colour outside every cycle: the font palette's
         check(dac[243 * 3:244 * 3] == bytes([51, 25, 12]) != bytes(base[243 * 3:244 * 3]),
               "frame %d: the font colours come from the font palette" % n)
+
+
+def case_edges(args):
+    """Settings out of range or reversed, and the smallest and largest fonts,
+    against the documented rules (frame 47, and 300 for the long runs)."""
+    work = Work(args)
+
+    def edge(fw=6, fh=9, text=TEXT, window=None, cycles=(), **fields):
+        m = scroller_misc()
+        if window:
+            struct.pack_into("<HH", m, intro.M_SCRLSTART, *window)
+        for k, c in enumerate(cycles):
+            intro.set_cycle(m, k, *c)
+        for name, value in fields.items():
+            m[getattr(intro, "M_" + name)] = value
+        return scene(work.stub, misc=m, text=text, fw=fw, fh=fh)
+
+    cases = [
+        ("REVERSED", edge(window=(300, 20))),                   # start above end: hidden
+        ("END999", edge(window=(0, 999))),                      # end past the screen
+        ("ONECOL", edge(window=(319, 65535))),                  # a window of one column
+        ("BOTTOM", edge(BOUNCETOP=250, BOUNCEBOTTOM=199, BOUNCEGRAIN=255)),
+        ("TALL", edge(fh=200, BOUNCETOP=3, BOUNCEBOTTOM=100, BOUNCEGRAIN=1)),
+        ("WIDE", edge(fw=255, fh=4, window=(100, 110), SCRLGRAIN=255)),
+        ("STILL", edge(SCRLGRAIN=0, BOUNCEGRAIN=0, SCRLDELAY=255, BOUNCEDELAY=255)),
+        ("SLOW", edge(SCRLGRAIN=255, SCRLDELAY=255, BOUNCEGRAIN=255, BOUNCEDELAY=0)),
+        ("CYCLES", edge(cycles=[(0, 255, 0, 0), (0, 255, 0, 1), (200, 255, 0, 0),
+                                (254, 255, 0, 1), (255, 0, 0, 0), (10, 20, 255, 0),
+                                (30, 40, 0, 200)])),
+        ("NOTEXT", edge(text=b"")),
+        ("W0", edge(fw=0)),
+        ("H0", edge(fh=0)),
+        ("BIG", edge(fw=64, fh=40, BOUNCEBOTTOM=200, BOUNCEGRAIN=13)),
+    ]
+    frames = {name: (47, 300) if name in ("STILL", "SLOW", "CYCLES") else (47,)
+              for name, _ in cases}
+    for name, data in cases:
+        work.put(name + ".EXE", data)
+        for n in frames[name]:
+            work.dump(name + ".EXE", n, "%s%d.BIN" % (name[:4], n))
+    work.go(limit=200)
+    for name, data in cases:
+        for n in frames[name]:
+            compare_dump(work, "%s%d.BIN" % (name[:4], n), data, n, name)
 
 
 def case_exit(args):
@@ -452,7 +496,7 @@ def case_demo(args):
         check(s["cells"][:rows * 160] == d.ansi[:rows * 160], "the demo's ANSI screen shown")
 
 
-CASES = {"frame": case_frame, "exit": case_exit, "errors": case_errors,
+CASES = {"frame": case_frame, "edges": case_edges, "exit": case_exit, "errors": case_errors,
          "breaks": case_breaks, "display": case_display,
          "fades": case_fades, "pictures": case_pictures, "demo": case_demo}
 
