@@ -16,31 +16,13 @@
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "project/qzrec.h"
+#include "tests/pcxencode.h"
 
 namespace {
 
 using bytes = std::vector<uint8_t>;
 
-// Rows encoded as encoders write them: runs of at most 63 within a row.
-bytes encode(const bytes& px)
-{
-    bytes f(128, 0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320;) {
-            uint8_t v = px[y * 320 + x];
-            int n = 1;
-            while (x + n < 320 && n < 63 && px[y * 320 + x + n] == v)
-                ++n;
-            if (n == 1 && v < 192)
-                f.push_back(v);
-            else
-                f.push_back((uint8_t)(192 + n)), f.push_back(v);
-            x += n;
-        }
-    f.push_back(12);
-    f.resize(f.size() + 768, 7);
-    return f;
-}
+bytes encode(const bytes& px) { return pcxencode(px, bytes(768, 7)); }
 
 // 0: noise (a code or two for every pixel), 1: a photo-like picture (short
 // runs), 2: flat bands (long runs).

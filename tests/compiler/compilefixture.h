@@ -12,6 +12,7 @@
 #include "graphics/pcx.h"
 #include "project/qzrec.h"
 #include "tests/fixture.h"
+#include "tests/pcxencode.h"
 
 using bytes = std::vector<uint8_t>;
 
@@ -41,29 +42,8 @@ inline bytes testpalette(int seed)
     return pal;
 }
 
-// A PCX file as encoders write it: header, each row in runs of at most 63
-// that stop at the row's end, byte 12, the palette.
-inline bytes pcxfile(const bytes& pixels, const bytes& pal)
-{
-    bytes f(128, 0);
-    f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
-    f[8] = 319 & 0xFF, f[9] = 319 >> 8, f[10] = 199, f[65] = 1, f[66] = 320 & 0xFF, f[67] = 320 >> 8;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320;) {
-            uint8_t v = pixels[y * 320 + x];
-            int n = 1;
-            while (x + n < 320 && n < 63 && pixels[y * 320 + x + n] == v)
-                ++n;
-            if (n == 1 && v < 192)
-                f.push_back(v);
-            else
-                f.push_back((uint8_t)(192 + n)), f.push_back(v);
-            x += n;
-        }
-    f.push_back(12);
-    append(f, pal);
-    return f;
-}
+// A PCX file as encoders write it.
+inline bytes pcxfile(const bytes& pixels, const bytes& pal) { return pcxencode(pixels, pal); }
 
 // A PCX file of the given codes behind a blank header, then the palette.
 inline bytes pcxcodes(const bytes& codes, const bytes& pal)
