@@ -273,7 +273,7 @@ on_break:
         iret
 
 ; disk error: fail the call when DOS allows it (the read then reports the
-; error), else ignore it (a short read is caught all the same)
+; error), else ignore it
 on_diskerr:
         mov     al, 3
         test    ah, 08h
@@ -366,6 +366,7 @@ fatal:
 ; SI = text up to a '$' -> standard error, which a redirection of the
 ; standard output does not take away from the screen
 eputs:
+        cld
         mov     dx, si
 .len:
         lodsb
