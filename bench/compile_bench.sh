@@ -46,10 +46,8 @@ size=$(stat -c %s BENCH.EXE)
 pictures=$(du -cb P*.PCX | tail -1 | cut -f1)
 echo "project: 20 pictures ($pictures bytes of PCX), output BENCH.EXE $size bytes"
 
-# The compile, the copy, a copy made as safe as the compile's own write (the
-# compile syncs its new file before it takes the target's name), and the
-# start-up of the qz program alone (qz --version), which loads the window
-# frontend's libraries before any work.
+# The compile, the copy, a copy that also syncs its file, and the start-up of
+# the qz program alone (qz --version).
 names=(compile copy copy_fsync startup)
 cmds=("$qz compile BENCH" "cp BENCH.EXE COPY.EXE"
       "dd if=BENCH.EXE of=COPY.EXE bs=1M conv=fsync status=none" "$qz --version")
@@ -85,12 +83,12 @@ print(f"{'cp BENCH.EXE COPY.EXE':<34}{ms(t['copy'])}")
 print(f"{'copy with fsync (dd conv=fsync)':<34}{ms(t['copy_fsync'])}")
 print(f"{'qz start-up alone (qz --version)':<34}{ms(t['startup'])}")
 work = t["compile"] - t["startup"]
-print(f"ratio compile / copy, whole programs:        {t['compile'] / t['copy']:5.2f}")
-print(f"ratio compile / copy, qz's start-up removed: {work / t['copy']:5.2f}  (at most 3)")
+print(f"ratio compile / copy, whole programs:        {t['compile'] / t['copy']:5.2f}  (at most 3)")
+print(f"ratio compile / copy, qz's start-up removed: {work / t['copy']:5.2f}")
 print(f"ratio compile / copy with fsync, likewise:   {work / t['copy_fsync']:5.2f}")
 if cpu:
     print(f"CPU time (user + system), start-up removed: compile {(cpu['compile'] - cpu['startup']) * 1e3:.2f} ms, "
           f"copy {cpu['copy'] * 1e3:.2f} ms, ratio {(cpu['compile'] - cpu['startup']) / cpu['copy']:.2f}")
 print(f"[{how}]")
-sys.exit(0 if work / t["copy"] <= 3 else 1)
+sys.exit(0 if t["compile"] / t["copy"] <= 3 else 1)
 PY

@@ -61,5 +61,5 @@ struct dos_newfile {
     std::string target;  // the name it gets
 };
 bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
-bool dos_commit(dos_newfile& nf);                     // flush, sync, close, move; false on any failure (the temp is removed)
+bool dos_commit(dos_newfile& nf);                     // flush, close, move; false on any failure (the temp is removed)
 void dos_discard(dos_newfile& nf);                    // close and remove the temp

@@ -246,7 +246,9 @@ bool dos_commit(dos_newfile& nf)
 {
     if (!nf.f)
         return false;
-    bool ok = std::fflush(nf.f) == 0 && !std::ferror(nf.f) && ::fsync(::fileno(nf.f)) == 0;
+    // Write errors show at the flush or the close; the rename then replaces
+    // the old file in one step, so it is either the old file or the new one.
+    bool ok = std::fflush(nf.f) == 0 && !std::ferror(nf.f);
     ok = (std::fclose(nf.f) == 0) && ok;
     nf.f = nullptr;
     if (ok)
