@@ -721,17 +721,7 @@ load_blocks:
         ; font cells: (95*w*h + 15) / 16 paragraphs
         mov     ax, [fsize]
         mov     dx, [fsize + 2]
-        add     ax, 15
-        adc     dx, 0
-        mov     cx, 4
-.sh:
-        shr     dx, 1
-        rcr     ax, 1
-        loop    .sh
-        test    dx, dx
-        jnz     err_mem
-        mov     bx, ax
-        call    alloc
+        call    allocbytes
         mov     [fontseg], ax
         call    read_font
         call    make_runs
@@ -770,6 +760,20 @@ alloc:
         int     21h
         jc      err_mem
         ret
+
+; DX:AX bytes, rounded up to whole paragraphs, allocated; AX = the segment
+allocbytes:
+        add     ax, 15
+        adc     dx, 0
+        mov     cx, 4
+.sh:
+        shr     dx, 1
+        rcr     ax, 1
+        loop    .sh
+        test    dx, dx
+        jnz     err_mem
+        mov     bx, ax
+        jmp     alloc
 
 ; the 95 glyph cells, in pieces of 32 KB; then the cell pointers and the
 ; set of colours the cells use
@@ -852,17 +856,7 @@ make_runs:
         call    runs_pass
         mov     ax, [rlen]
         mov     dx, [rlen + 2]
-        add     ax, 15
-        adc     dx, 0
-        mov     cx, 4
-.sh:
-        shr     dx, 1
-        rcr     ax, 1
-        loop    .sh
-        test    dx, dx
-        jnz     err_mem
-        mov     bx, ax
-        call    alloc
+        call    allocbytes
         mov     [runseg], ax
         mov     byte [rwrite], 1
         call    runs_pass
