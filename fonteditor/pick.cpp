@@ -9,7 +9,6 @@
 #include "host/dos.h"
 #include "host/graph.h"
 #include "host/mousedrv.h"
-#include "host/pc.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
 
@@ -103,11 +102,7 @@ bool escwaiting()
 {
     if (!kbhit())
         return false;
-    auto esc = std::find_if(pc.keys.begin(), pc.keys.end(), [](uint16_t k) { return (k & 0xFF) == 27; });
-    if (esc == pc.keys.end())
-        return false;
-    pc.keys.erase(esc);
-    return true;
+    return bios_takechar(27);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "host/dos.h"
@@ -43,9 +44,13 @@ uint16_t bios_readkey()
     return k;
 }
 
-uint16_t bios_peekkey()
+bool bios_takechar(uint8_t ch)
 {
-    return pc.keys.empty() ? 0 : pc.keys.front();
+    auto k = std::find_if(pc.keys.begin(), pc.keys.end(), [ch](uint16_t w) { return (w & 0xFF) == ch; });
+    if (k == pc.keys.end())
+        return false;
+    pc.keys.erase(k);
+    return true;
 }
 
 void bios_flushkeys()

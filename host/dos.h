@@ -17,8 +17,9 @@ void putch(int c);
 
 // INT 16h function 10h: wait for a key, remove it, return its key word.
 uint16_t bios_readkey();
-// INT 16h function 11h: the key word waiting, left in the buffer; 0 when none.
-uint16_t bios_peekkey();
+// Take the first waiting key whose character is ch out of the buffer, the
+// keys before and after it staying in their order; false when none waits.
+bool bios_takechar(uint8_t ch);
 // INT 21h function 0Ch without a following read: drop every waiting key.
 void bios_flushkeys();
 
