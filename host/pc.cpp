@@ -86,11 +86,11 @@ void host_wait(int timeout_ms)
     pc.clock_us = pc.fe->now_us();
 }
 
-uint64_t host_ms()
+uint64_t host_us()
 {
     if (pc.fe)
         pc.clock_us = pc.fe->now_us();
-    return pc.clock_us / 1000;
+    return pc.clock_us;
 }
 
 static const char* exitmessage;

@@ -55,8 +55,8 @@ void host_pushkey(uint16_t keyword);
 // timeout_ms. Every loop of the system reaches this, so nothing spins.
 void host_wait(int timeout_ms);
 
-// Milliseconds since power on, from the frontend's clock.
-uint64_t host_ms();
+// Microseconds of the frontend's clock (the last reading without a frontend).
+uint64_t host_us();
 
 // End the program with status, leaving message to be printed on standard
 // output once the frontend has given the terminal back.

@@ -30,19 +30,12 @@ uint64_t nextedge(uint64_t us)
     return (edge + 69) / 70;
 }
 
-uint64_t nowus()
-{
-    if (pc.fe)
-        pc.clock_us = pc.fe->now_us();
-    return pc.clock_us;
-}
-
 // The program waits for the retrace signal to change: sleep until it does,
 // taking input meanwhile, instead of spinning on the port.
 void sleepuntil(uint64_t us)
 {
     for (;;) {
-        uint64_t now = nowus();
+        uint64_t now = host_us();
         if (now >= us)
             return;
         if (!pc.fe) {
@@ -60,7 +53,7 @@ int64_t lastinterval = -1;
 
 uint8_t inputstatus()
 {
-    uint64_t now = nowus();
+    uint64_t now = host_us();
     int64_t iv = frameinterval(now);
     if (iv == lastinterval) {
         ++vga_retracewaits;
