@@ -8,42 +8,35 @@ pixels + 768 palette bytes each), the ANSI screen block, the text block
 little-endian 32-bit positions.
 """
 
+import os
+import re
 import struct
 
 PICBYTES = 64768
-MISC_SIZE = 900
 
-# settings block offsets
-M_SCRLSTART = 0
-M_SCRLEND = 2
-M_SCRLGRAIN = 4
-M_SCRLDELAY = 5
-M_BOUNCETOP = 6
-M_BOUNCEBOTTOM = 7
-M_BOUNCEGRAIN = 8
-M_BOUNCEDELAY = 9
-M_MOD = 10
-M_PALSTART = 19
-M_PALEND = 39
-M_PALDELAY = 59
-M_PALDIR = 79
-M_FADEIN = 99
-M_FADEININFO = 100
-M_FADEOUT = 109
-M_FADEOUTINFO = 110
-M_TFADEIN = 119
-M_TFADEININFO = 120
-M_TFADEOUT = 125
-M_TFADEOUTINFO = 126
-M_FONTPAL = 131
-M_CSRLINE = 899
+def _equates():
+    """The settings offsets and table entries of player/settings.inc, the one
+    list that the player, these tests and the C++ records share."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    values = {}
+    with open(os.path.join(here, "..", "settings.inc")) as f:
+        for line in f:
+            m = re.match(r"\s*([MT]_\w+|MISC_SIZE|TABLE_SIZE)\s+equ\s+(\d+)", line)
+            if m:
+                values[m.group(1)] = int(m.group(2))
+    return values
 
-# offset table entries
-T_BIN = 0
-T_TEXT = 40
-T_FONT = 41
-T_ANSI = 62
-T_MISC = 63
+
+_EQU = _equates()
+globals().update({k: v for k, v in _EQU.items() if k.startswith("M_")})
+MISC_SIZE = _EQU["MISC_SIZE"]
+
+# offset table entries, as indices of its 32-bit words
+T_BIN = _EQU["T_BIN"] // 4
+T_TEXT = _EQU["T_TEXT"] // 4
+T_FONT = _EQU["T_FONT"] // 4
+T_ANSI = _EQU["T_ANSI"] // 4
+T_MISC = _EQU["T_MISC"] // 4
 
 
 def default_misc():

@@ -1,6 +1,10 @@
 // The intro executable as the compile writes it, byte for byte.
 #include <sys/stat.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "tests/compiler/compilefixture.h"
 
 using layout = compiletest;
@@ -407,4 +411,57 @@ TEST_F(layout, picture_buffer_that_cant_be_allocated)
     EXPECT_EQ(r.fail, compile_nomemory);
     EXPECT_FALSE(std::filesystem::exists("OUT.EXE"));
     EXPECT_EQ(compilemessage(r), "Not enough memory.");
+}
+
+// The player finds the settings and the table entries where the records put
+// them: its equates are the records' offsets.
+TEST(settings_layout, player_equates_match_the_records)
+{
+    std::ifstream f(QZ_SOURCE_DIR "/player/settings.inc");
+    ASSERT_TRUE(f) << "player/settings.inc";
+    std::map<std::string, size_t> equ;
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string name, word;
+        size_t value;
+        if (in >> name >> word >> value && word == "equ")
+            equ[name] = value;
+    }
+    const std::pair<const char*, size_t> want[] = {
+        {"M_SCRLSTART", offsetof(miscrec, scrlstart)},
+        {"M_SCRLEND", offsetof(miscrec, scrlend)},
+        {"M_SCRLGRAIN", offsetof(miscrec, scrlgrain)},
+        {"M_SCRLDELAY", offsetof(miscrec, scrldelay)},
+        {"M_BOUNCETOP", offsetof(miscrec, bouncetop)},
+        {"M_BOUNCEBOTTOM", offsetof(miscrec, bouncebottom)},
+        {"M_BOUNCEGRAIN", offsetof(miscrec, bouncegrain)},
+        {"M_BOUNCEDELAY", offsetof(miscrec, bouncedelay)},
+        {"M_MOD", offsetof(miscrec, mod)},
+        {"M_PALSTART", offsetof(miscrec, palstart)},
+        {"M_PALEND", offsetof(miscrec, palend)},
+        {"M_PALDELAY", offsetof(miscrec, paldelay)},
+        {"M_PALDIR", offsetof(miscrec, paldir)},
+        {"M_FADEIN", offsetof(miscrec, fadein)},
+        {"M_FADEININFO", offsetof(miscrec, fadeininfo)},
+        {"M_FADEOUT", offsetof(miscrec, fadeout)},
+        {"M_FADEOUTINFO", offsetof(miscrec, fadeoutinfo)},
+        {"M_TFADEIN", offsetof(miscrec, textfadein)},
+        {"M_TFADEININFO", offsetof(miscrec, textfadeininfo)},
+        {"M_TFADEOUT", offsetof(miscrec, textfadeout)},
+        {"M_TFADEOUTINFO", offsetof(miscrec, textfadeoutinfo)},
+        {"M_FONTPAL", offsetof(miscrec, fontpal)},
+        {"M_CSRLINE", offsetof(miscrec, csrline)},
+        {"MISC_SIZE", sizeof(miscrec)},
+        {"T_BIN", offsetof(offrec, bin)},
+        {"T_TEXT", offsetof(offrec, text)},
+        {"T_FONT", offsetof(offrec, font)},
+        {"T_ANSI", offsetof(offrec, ansi)},
+        {"T_MISC", offsetof(offrec, misc)},
+        {"TABLE_SIZE", sizeof(offrec)},
+    };
+    for (const auto& [name, offset] : want) {
+        ASSERT_TRUE(equ.count(name)) << name << " missing from player/settings.inc";
+        EXPECT_EQ(equ[name], offset) << name;
+    }
 }

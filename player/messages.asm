@@ -1,0 +1,15 @@
+; ---------------------------------------------------------------------------
+; data
+
+msg_prefix      db      'QZ: $'
+msg_crlf        db      13, 10, '$'
+msg_open        db      'cannot open its own file$'
+msg_table       db      'no intro data (offset table missing or damaged)$'
+msg_font        db      'damaged font block$'
+msg_text        db      'damaged text block$'
+msg_mem         db      'not enough memory$'
+msg_read        db      'read error$'
+msg_dump        db      'cannot write the dump file$'
+msg_vga         db      'needs a VGA display$'
+dumpname        db      'QZDUMP.BIN', 0
+

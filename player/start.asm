@@ -1,0 +1,84 @@
+; ---------------------------------------------------------------------------
+; start-up
+
+start:
+        cld
+        mov     ax, cs
+        mov     ds, ax
+        mov     bx, es                  ; PSP
+        mov     es, ax
+        mov     di, bss_start
+        mov     cx, bss_end - bss_start
+        xor     al, al
+        rep     stosb
+        mov     [psp], bx
+
+        ; Ctrl-C and Ctrl-Break.  DOS's break checking goes off while the
+        ; intro runs (function 33h itself is never checked, so a Ctrl-C
+        ; already waiting cannot stop us here), and our INT 23h takes a break
+        ; that DOS still notices for a key.  A disk error fails the call
+        ; instead of asking on a screen that may be in mode 13h.  DOS puts
+        ; both vectors back when we end; the break setting is put back by
+        ; restore_break on every way out.
+        mov     ax, 3300h
+        int     21h
+        mov     [brkstate], dl
+        mov     ax, 3301h
+        xor     dl, dl
+        int     21h
+        mov     dx, on_break
+        mov     ax, 2523h
+        int     21h
+        mov     dx, on_diskerr
+        mov     ax, 2524h
+        int     21h
+
+        ; keep only the program's own paragraphs
+        mov     es, [psp]
+        mov     bx, cs
+        sub     bx, [psp]
+        add     bx, (STACK_TOP + 15) / 16
+        mov     ah, 4Ah
+        int     21h
+        jc      err_mem
+
+        ; keys: INT 16h 11h/10h where the BIOS knows the enhanced keyboard
+        ; (01h/00h drop its own keys, F11, F12, Alt-Esc, ... unseen)
+        mov     byte [keychk], 01h
+        push    ds
+        xor     ax, ax
+        mov     ds, ax
+        test    byte [496h], 10h
+        pop     ds
+        jz      .kb
+        mov     byte [keychk], 11h
+.kb:
+        call    parse_tail
+        call    open_self
+        call    read_table
+        call    load_blocks
+        call    setup
+        call    check_vga
+
+        cmp     byte [testmode], 0
+        je      .notimer
+        call    timer_start
+.notimer:
+        mov     ax, 0013h
+        int     10h
+        mov     byte [gfxmode], 1
+
+        ; frame 0: the initial levels, the first picture, the scroller
+        call    build_dac
+        call    waitvr
+        call    write_dac
+        mov     byte [picchg], 1
+        cmp     byte [showtext], 0
+        je      .nob0
+        call    compose
+.nob0:
+        call    blit
+        cmp     byte [testmode], 0
+        je      mainloop
+        call    calibrate
+
