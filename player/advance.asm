@@ -74,7 +74,28 @@ advance:
         cmp     bx, 20
         jb      .cy
         call    picphase
-        jmp     textphase
+        call    textphase
+        ; endvol, 0 to 64: how far the final fade-outs still have to go (the
+        ; music's volume follows it down)
+        cmp     byte [exiting], 0
+        je      .ret
+        mov     al, [plev]
+        cmp     byte [pph], PH_DONE
+        jne     .p
+        xor     al, al
+.p:
+        mov     ah, [tlev]
+        cmp     byte [tph], PH_DONE
+        jne     .t
+        xor     ah, ah
+.t:
+        cmp     al, ah
+        jae     .v
+        mov     al, ah
+.v:
+        mov     [endvol], al
+.ret:
+        ret
 
 ; SI = frame counter of an effect, AL = its delay: CF set on the frames
 ; the effect moves, every (delay + 1)-th frame

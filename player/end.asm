@@ -109,6 +109,10 @@ err_dump:
 err_vga:
         mov     si, msg_vga
         mov     al, 8
+        jmp     fatal
+err_cpu:
+        mov     si, msg_cpu
+        mov     al, 9
         ; fall through
 
 fatal:

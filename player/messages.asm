@@ -11,5 +11,6 @@ msg_mem         db      'not enough memory$'
 msg_read        db      'read error$'
 msg_dump        db      'cannot write the dump file$'
 msg_vga         db      'needs a VGA display$'
+msg_cpu         db      'needs a 386 or better$'
 dumpname        db      'QZDUMP.BIN', 0
 

@@ -12,7 +12,7 @@
 ;
 ; Build: nasm -f bin -i player/ -o QZ.EXE player/qz.asm
 
-        cpu     286
+        cpu     386
         bits    16
         sectalign off               ; alignb must not change the sections
 

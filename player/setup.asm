@@ -134,6 +134,7 @@ setup:
         mov     byte [tph], PH_SHOW
 .tfade:
         mov     byte [dacdirty], 1
+        mov     byte [endvol], 64
         ret
 
 grain:

@@ -33,6 +33,26 @@ start:
         mov     ax, 2524h
         int     21h
 
+        ; a 386 or better (everything up to here runs on any 8086): FLAGS
+        ; bits 12-15 stay set on an 8086 and stay clear in real mode on a 286
+        pushf
+        pop     ax
+        and     ah, 0Fh
+        push    ax
+        popf
+        pushf
+        pop     ax
+        and     ah, 0F0h
+        cmp     ah, 0F0h
+        je      err_cpu
+        or      ah, 0F0h
+        push    ax
+        popf
+        pushf
+        pop     ax
+        test    ah, 0F0h
+        jz      err_cpu
+
         ; keep only the program's own paragraphs
         mov     es, [psp]
         mov     bx, cs

@@ -58,6 +58,7 @@ pwhite          resb    1
 twhite          resb    1
 ptick           resb    1
 ttick           resb    1
+endvol          resb    1               ; 64 until the end, then down to 0 with the fade-outs
         alignb  2
 ptimer          resw    1
 dumpn           resw    1
