@@ -275,7 +275,7 @@ load_blocks:
         mov     cx, MISC_SIZE
         call    readat
 
-        ; text
+        ; text: the count, then the bytes
         mov     ax, [offs + T_TEXT]
         mov     dx, [offs + T_TEXT + 2]
         mov     di, textn
@@ -289,6 +289,18 @@ load_blocks:
         adc     cx, 0
         call    chkblock
         jc      err_text
+        mov     bx, [textn]
+        test    bx, bx
+        jz      .notext
+        shr     bx, 4
+        inc     bx
+        call    alloc
+        mov     [textseg], ax
+        mov     ax, [textseg]
+        xor     dx, dx
+        mov     cx, [textn]
+        call    readfar
+.notext:
 
         ; font cell size
         mov     ax, [offs + T_FONT]
@@ -307,8 +319,6 @@ load_blocks:
         mov     [wh], ax
         mov     cx, 95
         mul     cx
-        mov     [fsize], ax
-        mov     [fsize + 2], dx
         mov     bx, ax
         mov     cx, dx
         add     bx, 2
@@ -318,50 +328,25 @@ load_blocks:
         call    chkblock
         jc      err_font
 
-        ; buffers
-        mov     bx, PICPARAS
-        call    alloc
-        mov     [picseg], ax
-        mov     es, ax                  ; no picture yet: black
-        xor     di, di
-        mov     cx, PICBYTES / 2
-        xor     ax, ax
-        rep     stosw
-
+        ; buffers: the font's runs, the two pictures, the band, then the
+        ; compiled glyphs in what is left
+        call    scroll_window
         cmp     word [wh], 0
         je      .nofont
-        mov     ax, [fh]
-        mov     cx, 20
-        mul     cx
-        mov     bx, ax
-        call    alloc
-        mov     [bandseg], ax
-        ; font cells: (95*w*h + 15) / 16 paragraphs
-        mov     ax, [fsize]
-        mov     dx, [fsize + 2]
-        call    allocbytes
-        mov     [fontseg], ax
-        call    read_font
-        call    make_runs
+        call    font_runs
 .nofont:
-        mov     bx, [textn]
-        test    bx, bx
-        jz      .notext
-        mov     cl, 4
-        shr     bx, cl
-        inc     bx
-        call    alloc
-        mov     [textseg], ax
-        mov     ax, [offs + T_TEXT]
-        mov     dx, [offs + T_TEXT + 2]
-        add     ax, 2
-        adc     dx, 0
-        call    seek
-        mov     ax, [textseg]
-        xor     dx, dx
-        mov     cx, [textn]
-        call    readfar
-.notext:
+        call    pic_alloc
+        cmp     byte [showtext], 0
+        je      .noband
+        call    band_alloc
+        call    font_compile
+.noband:
+        cmp     word [cellseg], 0
+        je      .nocell
+        mov     es, [cellseg]
+        mov     ah, 49h
+        int     21h
+.nocell:
         ; ANSI screen rows
         mov     cx, [ansibytes]
         jcxz    .noansi
@@ -392,182 +377,4 @@ allocbytes:
         jnz     err_mem
         mov     bx, ax
         jmp     alloc
-
-; the 95 glyph cells, in pieces of 32 KB; then the cell pointers and the
-; set of colours the cells use
-read_font:
-        mov     ax, [offs + T_FONT]
-        mov     dx, [offs + T_FONT + 2]
-        add     ax, 2
-        adc     dx, 0
-        call    seek
-        mov     si, [fsize]
-        mov     di, [fsize + 2]
-        mov     bx, [fontseg]
-.piece:
-        mov     cx, 32768
-        test    di, di
-        jnz     .rd
-        cmp     si, cx
-        jae     .rd
-        mov     cx, si
-        jcxz    .read_done
-.rd:
-        mov     ax, bx
-        xor     dx, dx
-        call    readfar
-        sub     si, cx
-        sbb     di, 0
-        add     bx, 2048
-        mov     ax, si
-        or      ax, di
-        jnz     .piece
-.read_done:
-        ; cell k at linear k*w*h from the start of the buffer
-        xor     bx, bx                  ; k
-        mov     di, gptr
-.cell:
-        mov     ax, [wh]
-        mul     bx
-        mov     si, ax
-        and     si, 15
-        mov     cx, 4
-.norm:
-        shr     dx, 1
-        rcr     ax, 1
-        loop    .norm
-        add     ax, [fontseg]
-        mov     [di], si
-        mov     [di + 2], ax
-        add     di, 4
-        inc     bx
-        cmp     bx, 95
-        jb      .cell
-
-        ; colours used by the cells
-        mov     di, gptr
-        mov     bx, 95
-.used:
-        push    ds
-        mov     cx, [wh]
-        mov     si, [di]
-        mov     ds, [di + 2]
-.ub:
-        lodsb
-        xor     ah, ah
-        xchg    ax, bx
-        mov     byte [cs:fontused + bx], 1
-        xchg    ax, bx
-        loop    .ub
-        pop     ds
-        add     di, 4
-        dec     bx
-        jnz     .used
-        mov     byte [fontused], 0      ; colour 0 is transparent
-        ret
-
-; The cells as opaque runs: for each row, records of start column, length
-; and the run's pixels, then 0FFh.  Counted first, then written; the cells
-; themselves are not kept.
-make_runs:
-        mov     byte [rwrite], 0
-        call    runs_pass
-        mov     ax, [rlen]
-        mov     dx, [rlen + 2]
-        call    allocbytes
-        mov     [runseg], ax
-        mov     byte [rwrite], 1
-        call    runs_pass
-        mov     es, [fontseg]
-        mov     ah, 49h
-        int     21h
-        ret
-
-; one pass over the 95 cells; rlen = bytes of run data so far
-runs_pass:
-        mov     word [rlen], 0
-        mov     word [rlen + 2], 0
-        xor     bx, bx
-.cell:
-        push    bx
-        ; the cell's run data starts at linear rlen in the run buffer
-        mov     ax, [rlen]
-        mov     dx, [rlen + 2]
-        mov     di, ax
-        and     di, 15
-        mov     cx, 4
-.norm:
-        shr     dx, 1
-        rcr     ax, 1
-        loop    .norm
-        add     ax, [runseg]
-        shl     bx, 2
-        mov     [rptr + bx], di
-        mov     [rptr + bx + 2], ax
-        mov     es, ax
-        mov     si, [gptr + bx]
-        push    ds
-        mov     ds, [gptr + bx + 2]
-        call    cell_runs
-        pop     ds
-        add     [rlen], cx
-        adc     word [rlen + 2], 0
-        pop     bx
-        inc     bx
-        cmp     bx, 95
-        jb      .cell
-        ret
-
-; DS:SI = a cell -> CX = bytes of its runs, written to ES:DI when rwrite
-cell_runs:
-        xor     bp, bp
-        mov     dx, [cs:fh]
-.row:
-        xor     bx, bx
-.scan:
-        cmp     bx, [cs:fw]
-        jae     .eor
-        cmp     byte [si + bx], 0
-        jne     .run
-        inc     bx
-        jmp     .scan
-.run:
-        mov     ax, bx
-.len:
-        inc     bx
-        cmp     bx, [cs:fw]
-        jae     .end
-        cmp     byte [si + bx], 0
-        jne     .len
-.end:
-        mov     cx, bx
-        sub     cx, ax
-        add     bp, cx
-        jc      err_mem
-        add     bp, 2
-        jc      err_mem
-        cmp     byte [cs:rwrite], 0
-        je      .scan
-        stosb
-        xchg    ax, cx
-        stosb
-        xchg    ax, cx
-        push    si
-        add     si, ax
-        rep     movsb
-        pop     si
-        jmp     .scan
-.eor:
-        inc     bp
-        jz      err_mem
-        cmp     byte [cs:rwrite], 0
-        je      .nr
-        mov     al, 0FFh
-        stosb
-.nr:
-        add     si, [cs:fw]
-        dec     dx
-        jnz     .row
-        mov     cx, bp
-        ret
 

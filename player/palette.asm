@@ -5,6 +5,25 @@
 ; level, the others at the picture level, through one 64-entry scale row
 ; for each
 build_dac:
+        call    build_levels
+        cmp     byte [fxforce], 0
+        je      .ret
+        ; the backdrop colour of a frame-buffer fade, at the picture level
+        mov     al, [fillwhite]
+        neg     al
+        and     al, 63
+        mov     dl, [plev]
+        mov     dh, [pwhite]
+        call    scale_value
+        movzx   di, byte [fill]
+        imul    di, di, 3
+        mov     [dacbuf + di], al
+        mov     [dacbuf + di + 1], al
+        mov     [dacbuf + di + 2], al
+.ret:
+        ret
+
+build_levels:
         push    ds
         pop     es
         mov     si, work
@@ -13,8 +32,8 @@ build_dac:
         and     al, [tlev]
         cmp     al, 64
         jne     .fade
-        mov     cx, 384
-        rep     movsw
+        mov     cx, 192
+        rep     movsd
         ret
 .fade:
         mov     di, prow
@@ -53,6 +72,17 @@ scale_row:
         xor     bx, bx
 .v:
         mov     al, bl
+        call    scale_value
+        stosb
+        inc     bx
+        cmp     bx, 64
+        jb      .v
+        ret
+
+; AL = a value 0..63 at level DL, toward black (DH = 0) or white
+scale_value:
+        cmp     dl, 64
+        jae     .ret
         test    dh, dh
         jz      .mul
         neg     al
@@ -61,14 +91,22 @@ scale_row:
         mul     dl
         shr     ax, 6
         test    dh, dh
-        jz      .st
+        jz      .ret
         neg     al
         add     al, 63
-.st:
-        stosb
-        inc     bx
-        cmp     bx, 64
-        jb      .v
+.ret:
+        ret
+
+; every colour register black
+dac_black:
+        mov     dx, 3C8h
+        xor     al, al
+        out     dx, al
+        inc     dx
+        mov     cx, 768
+.z:
+        out     dx, al
+        loop    .z
         ret
 
 write_dac:

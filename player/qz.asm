@@ -20,6 +20,7 @@ STACK_SIZE      equ 1024
 PICBYTES        equ 64768           ; 64000 pixels + 768 palette bytes
 PICPARAS        equ PICBYTES / 16
 HOLD_FRAMES     equ 350             ; frames a picture stays on screen
+BLANK_FRAMES    equ 2               ; black frames after the mode change
 ANSI_MAX        equ 4000            ; 25 rows of 160 bytes
 
 PH_IN           equ 0
@@ -63,10 +64,14 @@ section text
 %include "end.asm"                     ; the end, failures, Ctrl-C and disk errors
 %include "load.asm"                    ; command tail, own file, offset table, blocks
 %include "setup.asm"                   ; settings into player state
-%include "pictures.asm"                ; picture blocks and the base palette
-%include "advance.asm"                 ; state of the next frame, fade phases
+%include "font.asm"                    ; glyph cells into runs and code
+%include "pictures.asm"                ; picture buffers, reading ahead, base palette
+%include "advance.asm"                 ; state of the next frame
+%include "phases.asm"                  ; the picture rhythm and the fade phases
 %include "palette.asm"                 ; colour registers and the retrace
-%include "scroller.asm"                ; band, glyphs, blit
+%include "scroller.asm"                ; band, letters, the copy to the screen
+%include "fx.asm"                      ; frame-buffer fades: table and writers
+%include "fx_wipe.asm"                 ; Wipe
 %include "testsw.asm"                  ; test switches: timing and the dump
 %include "messages.asm"
 %include "vars.asm"

@@ -1,76 +1,160 @@
 ; ---------------------------------------------------------------------------
-; drawing
+; scroller.asm - the band buffer, the letters in it, and the frame's copy
+; to the screen
+;
+; The band holds the rows of the background under the scroller with the
+; letters drawn over them; it is composed off screen and copied into the
+; window.  It has a margin of one cell width on both sides of the window,
+; so that letters cut by the window's edges are drawn whole; a font too
+; wide for margins (band over 64 KB) has none and is clipped instead.
 
-; DS:SI -> ES:DI, BX rows of CX bytes, both 320 bytes a row
+section bss
+xs              resw 1                  ; window: first column
+ww              resw 1                  ;   width
+xlim            resw 1                  ;   first column behind it
+bstride         resw 1                  ; band row length: ww + 2 * bmarg
+bmarg           resw 1                  ; margin columns left of the window
+bandseg         resw 1
+ppos            resd 1                  ; pixels the text has moved in all
+total           resd 1                  ; ... modulo this
+ypos            resw 1                  ; band row on the screen
+oldy            resw 1                  ; ... when last copied
+blo             resw 1                  ; bounce range
+bhi             resw 1
+; drawglyph's limits: cell rows dg_rlo .. dg_rhi - 1, pixels with key < dg_key
+dg_rlo          resw 1
+dg_rhi          resw 1
+dg_key          resw 1
+; the clipped path
+rg_org          resw 1
+rg_r0           resw 1
+rg_r1           resw 1
+rg_c0           resw 1
+rg_c1           resw 1
+rg_glyph        resd 1
+rg_next         resw 1
+section text
+
+; The window, whether the scroller shows, its loop length, the band's
+; layout (before the buffers are allocated).
+scroll_window:
+        mov     ax, [misc + M_SCRLSTART]
+        mov     bx, [misc + M_SCRLEND]
+        cmp     bx, 319
+        jbe     .e
+        mov     bx, 319
+.e:
+        cmp     ax, bx
+        ja      .hidden
+        mov     [xs], ax
+        sub     bx, ax
+        inc     bx
+        mov     [ww], bx
+        add     ax, bx
+        mov     [xlim], ax
+        cmp     word [wh], 0
+        je      .hidden
+        cmp     word [textn], 0
+        je      .hidden
+        mov     byte [showtext], 1
+        ; loop length: window width plus the text's pixel width
+        movzx   eax, word [textn]
+        movzx   edx, word [fw]
+        imul    eax, edx
+        movzx   edx, word [ww]
+        add     eax, edx
+        mov     [total], eax
+        ; band: margins when w * (ww + 2w) fits a segment
+        mov     ax, [fw]
+        add     ax, ax
+        add     ax, [ww]
+        mul     word [fh]
+        jc      .nomarg
+        test    dx, dx
+        jnz     .nomarg
+        mov     ax, [fw]
+        mov     [bmarg], ax
+        add     ax, ax
+        add     ax, [ww]
+        mov     [bstride], ax
+        ret
+.nomarg:
+        mov     word [bmarg], 0
+        mov     ax, [ww]
+        mov     [bstride], ax
+.hidden:
+        ret
+
+band_alloc:
+        mov     ax, [bstride]
+        mul     word [fh]
+        add     ax, 15
+        adc     dx, 0
+        call    allocbytes
+        mov     [bandseg], ax
+        ret
+
+; DS:SI -> ES:DI, BX rows of CX bytes; DX and BP: the source's and the
+; destination's row lengths
 copyrect:
         test    bx, bx
         jz      .done
+        mov     ax, cx
 .row:
-        push    cx
         push    si
         push    di
-        shr     cx, 1
-        rep     movsw
-        adc     cx, cx
+        mov     cx, ax
+        shr     cx, 2
+        rep     movsd
+        mov     cx, ax
+        and     cx, 3
         rep     movsb
         pop     di
         pop     si
-        pop     cx
-        add     si, 320
-        add     di, 320
+        add     si, dx
+        add     di, bp
         dec     bx
         jnz     .row
 .done:
         ret
 
-; band buffer = the picture's rows under the scroller, then the glyphs
+; band buffer = the background's rows under the scroller, then the letters
 compose:
         mov     ax, [ypos]
-        mov     cx, 320
-        mul     cx
+        imul    ax, ax, 320
         add     ax, [xs]
         mov     si, ax
-        mov     di, [xs]
+        mov     di, [bmarg]
         mov     bx, [fh]
         mov     cx, [ww]
+        mov     dx, 320
+        mov     bp, [bstride]
         mov     es, [bandseg]
         push    ds
-        mov     ds, [picseg]
+        mov     ds, [bgseg]
         call    copyrect
         pop     ds
-        ; first visible text column
-        mov     es, [bandseg]
-        mov     ax, [ppos]
-        mov     dx, [ppos + 2]
-        test    dx, dx
-        jnz     .inside
-        cmp     ax, [ww]
-        jae     .inside
-        mov     bx, [xlim]              ; text still coming in from the right
-        sub     bx, ax
+        ; the first letter that shows, and its window column
+        mov     eax, [ppos]
+        movzx   ecx, word [ww]
+        sub     eax, ecx
+        jge     .inside
+        neg     eax
+        mov     bx, ax                  ; still coming in from the right
         xor     si, si
-        xor     cx, cx
         jmp     .loop
 .inside:
-        sub     ax, [ww]
-        sbb     dx, 0
-        div     word [fw]
+        movzx   ecx, word [fw]
+        xor     edx, edx
+        div     ecx
         mov     si, ax
-        mov     cx, dx
-        mov     bx, [xs]
-.loop:                                  ; bx = column, si = char, cx = cell column
-        mov     ax, [xlim]
-        cmp     bx, ax
-        jae     .done
+        neg     dx
+        mov     bx, dx
+.loop:                                  ; bx = window column, si = letter
+        cmp     bx, [ww]
+        jge     .done
         cmp     si, [textn]
         jae     .done
-        mov     dx, [fw]
-        sub     dx, cx
-        sub     ax, bx
-        cmp     dx, ax
-        jbe     .cols
-        mov     dx, ax
-.cols:
         push    ds
         mov     ds, [textseg]
         mov     al, [si]
@@ -78,104 +162,208 @@ compose:
         sub     al, 32
         cmp     al, 94
         ja      .skip
-        call    glyph
+        call    [letter]
 .skip:
-        add     bx, dx
+        add     bx, [fw]
         inc     si
-        xor     cx, cx
         jmp     .loop
 .done:
         ret
 
-; glyph AL, cell columns CX .. CX+DX-1, at band column BX, drawn from its
-; opaque runs
-glyph:
+; a letter as it is, without a text fade: glyph AL at window column BX
+plain_letter:
+        push    bx
+        add     bx, [bmarg]
+        xor     dx, dx
+        mov     word [dg_rlo], 0
+        mov     cx, [fh]
+        mov     [dg_rhi], cx
+        mov     word [dg_key], 64
+        call    drawglyph
+        pop     bx
+        ret
+
+; Glyph AL with its top-left corner at band column BX, band row DX (both
+; signed), only cell rows dg_rlo .. dg_rhi - 1 and pixels with keys below
+; dg_key, cut to the band.  Keeps BX and SI.
+drawglyph:
         push    bx
         push    si
-        push    dx
-        push    bp
+        movzx   di, al
+        shl     di, 2
+        test    dx, dx
+        jnz     .runs
+        cmp     word [dg_rlo], 0
+        jne     .runs
+        mov     cx, [fh]
+        cmp     [dg_rhi], cx
+        jne     .runs
+        test    bx, bx
+        js      .runs
+        mov     cx, bx
+        add     cx, [fw]
+        cmp     cx, [bstride]
+        ja      .runs
+        mov     ax, [gcode + di + 2]
+        test    ax, ax
+        jz      .runs
+        ; compiled: all of it, or the first n instructions (n from the
+        ; table) with a retf put behind them for the call
+        mov     es, ax
+        mov     si, [dg_key]
+        cmp     si, 64
+        jae     .whole
+        add     si, si
+        mov     si, [es:si]
+        imul    si, si, 5
+        add     si, CODE_HEAD
+        mov     cl, [es:si]
+        mov     byte [es:si], 0CBh
         push    ds
-        xor     ah, ah
-        shl     ax, 2
-        mov     di, ax
-        mov     bp, [fh]
-        mov     si, [rptr + di]
-        mov     ds, [rptr + di + 2]
-        mov     di, bx
-        xor     ax, ax
-        test    cx, cx
-        jnz     .clip
-        cmp     dx, [cs:fw]
-        jne     .clip
-        ; whole cell: each run straight in
-.frow:
-        lodsb
-        cmp     al, 0FFh
-        je      .fnext
-        mov     bx, di
-        add     di, ax
-        lodsb
-        mov     cl, al
-        rep     movsb
-        mov     di, bx
-        jmp     .frow
-.fnext:
-        add     di, 320
-        dec     bp
-        jnz     .frow
-        jmp     .done
-.clip:
-        ; cell columns clo .. chi-1 land from band column BX on
-        mov     [cs:clo], cx
-        add     dx, cx
-        mov     [cs:chi], dx
-        sub     di, cx
-.crow:
-        lodsb
-        cmp     al, 0FFh
-        je      .cnext
-        mov     bx, ax                  ; run start
-        lodsb
-        mov     cx, ax                  ; run length
-        mov     dx, si
-        add     dx, cx                  ; next run
-        mov     ax, bx
-        add     ax, cx                  ; run end
-        cmp     ax, [cs:chi]
-        jbe     .e
-        mov     ax, [cs:chi]
-.e:
-        cmp     bx, [cs:clo]
-        jae     .s
-        mov     cx, [cs:clo]
-        sub     cx, bx
-        add     si, cx
-        mov     bx, [cs:clo]
-.s:
-        sub     ax, bx
-        jle     .cskip
-        mov     cx, ax
-        push    di
-        add     di, bx
-        rep     movsb
-        pop     di
-.cskip:
-        mov     si, dx
-        xor     ax, ax
-        jmp     .crow
-.cnext:
-        add     di, 320
-        dec     bp
-        jnz     .crow
-.done:
+        mov     ds, [bandseg]
+        call    far [cs:gcode + di]
         pop     ds
-        pop     bp
-        pop     dx
+        mov     [es:si], cl
+        jmp     .ret
+.whole:
+        push    ds
+        mov     ds, [bandseg]
+        call    far [cs:gcode + di]
+        pop     ds
+.ret:
+        pop     si
+        pop     bx
+        ret
+.runs:
+        call    runglyph
         pop     si
         pop     bx
         ret
 
-; the prepared frame onto the screen
+; drawglyph from the runs, cut to the band: DI = glyph * 4, BX, DX as there
+runglyph:
+        movzx   eax, di
+        shl     eax, 14                 ; glyph << 16 for the keys
+        mov     [rg_glyph], eax
+        ; rows r with dg_rlo <= r < dg_rhi and 0 <= DX + r < fh
+        xor     ax, ax
+        sub     ax, dx
+        cmp     ax, [dg_rlo]
+        jge     .r0
+        mov     ax, [dg_rlo]
+.r0:
+        mov     [rg_r0], ax
+        mov     ax, [fh]
+        sub     ax, dx
+        cmp     ax, [dg_rhi]
+        jle     .r1
+        mov     ax, [dg_rhi]
+.r1:
+        mov     [rg_r1], ax
+        cmp     ax, [rg_r0]
+        jle     .none
+        ; columns c with 0 <= BX + c < bstride
+        xor     ax, ax
+        sub     ax, bx
+        jge     .c0
+        xor     ax, ax
+.c0:
+        mov     [rg_c0], ax
+        mov     ax, [bstride]
+        sub     ax, bx
+        cmp     ax, [fw]
+        jle     .c1
+        mov     ax, [fw]
+.c1:
+        mov     [rg_c1], ax
+        cmp     ax, [rg_c0]
+        jle     .none
+        mov     ax, dx
+        imul    ax, [bstride]
+        add     ax, bx
+        mov     [rg_org], ax            ; band offset of cell (0, 0)
+        mov     es, [bandseg]
+        push    ds
+        lds     si, [rptr + di]
+        xor     dx, dx                  ; cell row
+.row:
+        cmp     dx, [cs:rg_r0]
+        jl      .skiprow
+        cmp     dx, [cs:rg_r1]
+        jge     .out
+        mov     bp, dx
+        imul    bp, [cs:bstride]
+        add     bp, [cs:rg_org]         ; band offset of cell (row, 0)
+.run:
+        lodsb
+        cmp     al, 0FFh
+        je      .nextrow
+        movzx   bx, al                  ; run start
+        lodsb
+        movzx   cx, al                  ; run length
+        mov     ax, si
+        add     ax, cx
+        mov     [cs:rg_next], ax
+        ; columns max(start, c0) .. min(end, c1) - 1
+        mov     ax, bx
+        add     ax, cx
+        cmp     ax, [cs:rg_c1]
+        jle     .e
+        mov     ax, [cs:rg_c1]
+.e:
+        cmp     bx, [cs:rg_c0]
+        jge     .s
+        mov     cx, [cs:rg_c0]
+        sub     cx, bx
+        add     si, cx
+        mov     bx, [cs:rg_c0]
+.s:
+        sub     ax, bx
+        jle     .nextrun
+        mov     cx, ax
+        mov     di, bp
+        add     di, bx
+        cmp     word [cs:dg_key], 64
+        jb      .keyed
+        rep     movsb
+        jmp     .nextrun
+.keyed:                                 ; only pixels with keys below dg_key
+        movzx   eax, dl
+        shl     eax, 8
+        mov     al, bl
+        or      eax, [cs:rg_glyph]
+        imul    eax, eax, 9E3779B1h
+        shr     eax, 26
+        cmp     ax, [cs:dg_key]
+        lodsb
+        jae     .kn
+        mov     [es:di], al
+.kn:
+        inc     di
+        inc     bx
+        loop    .keyed
+.nextrun:
+        mov     si, [cs:rg_next]
+        jmp     .run
+.nextrow:
+        inc     dx
+        cmp     dx, [cs:fh]
+        jb      .row
+.out:
+        pop     ds
+.none:
+        ret
+.skiprow:
+        lodsb
+        cmp     al, 0FFh
+        je      .nextrow
+        lodsb
+        movzx   ax, al
+        add     si, ax
+        jmp     .skiprow
+
+; the prepared frame onto the screen: the whole background after a change
+; of picture (picchg), else the rows the band has left; then the band
 blit:
         mov     ax, 0A000h
         mov     es, ax
@@ -183,15 +371,16 @@ blit:
         je      .rows
         mov     byte [picchg], 0
         push    ds
-        mov     ds, [picseg]
+        mov     ds, [bgseg]
         xor     si, si
         xor     di, di
-        mov     cx, 32000
-        rep     movsw
+        mov     cx, 16000
+        rep     movsd
         pop     ds
         jmp     .band
 .rows:
-        ; rows of the old band that the new one leaves
+        cmp     byte [showtext], 0
+        je      .done
         mov     ax, [oldy]
         mov     dx, [ypos]
         cmp     ax, dx
@@ -217,14 +406,15 @@ blit:
 .restore:
         sub     bx, ax                  ; rows from row ax
         jbe     .band
-        mov     cx, 320
-        mul     cx
+        imul    ax, ax, 320
         add     ax, [xs]
         mov     si, ax
         mov     di, ax
         mov     cx, [ww]
+        mov     dx, 320
+        mov     bp, dx
         push    ds
-        mov     ds, [picseg]
+        mov     ds, [bgseg]
         call    copyrect
         pop     ds
 .band:
@@ -232,17 +422,17 @@ blit:
         je      .done
         mov     ax, [ypos]
         mov     [oldy], ax
-        mov     cx, 320
-        mul     cx
+        imul    ax, ax, 320
         add     ax, [xs]
         mov     di, ax
-        mov     si, [xs]
+        mov     si, [bmarg]
         mov     bx, [fh]
         mov     cx, [ww]
+        mov     dx, [bstride]
+        mov     bp, 320
         push    ds
         mov     ds, [bandseg]
         call    copyrect
         pop     ds
 .done:
         ret
-

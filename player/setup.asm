@@ -2,34 +2,6 @@
 ; settings into player state
 
 setup:
-        ; scroller window
-        mov     ax, [misc + M_SCRLSTART]
-        mov     bx, [misc + M_SCRLEND]
-        cmp     bx, 319
-        jbe     .e
-        mov     bx, 319
-.e:
-        cmp     ax, bx
-        ja      .hidden
-        mov     [xs], ax
-        sub     bx, ax
-        inc     bx
-        mov     [ww], bx
-        add     ax, bx
-        mov     [xlim], ax
-        cmp     word [wh], 0
-        je      .hidden
-        cmp     word [textn], 0
-        je      .hidden
-        mov     byte [showtext], 1
-        ; loop length: window width plus the text's pixel width
-        mov     ax, [textn]
-        mul     word [fw]
-        add     ax, [ww]
-        adc     dx, 0
-        mov     [total], ax
-        mov     [total + 2], dx
-.hidden:
         ; bounce range, sorted and kept on the screen
         xor     ax, ax
         xor     bx, bx
@@ -68,19 +40,32 @@ setup:
         cmp     bx, 20
         jb      .cyc
 
-        ; fades: type 1 is a palette fade, every other type pops
+        ; fades: "Pop", "Palette", or an effect in the frame buffer
         mov     al, [misc + M_FADEIN]
-        mov     [pin_type], al
+        mov     ah, 14
+        call    fade_kind
+        mov     [pin_kind], al
+        mov     [pin_fx], ah
         mov     al, [misc + M_FADEOUT]
-        mov     [pout_type], al
+        mov     ah, 12
+        call    fade_kind
+        mov     [pout_kind], al
+        cmp     al, K_FB
+        jne     .po
+        movzx   bx, ah
+        mov     al, [fx_outid + bx - 2]
+        mov     [pout_fx], al
+.po:
         mov     al, [misc + M_TFADEIN]
-        mov     [tin_type], al
+        call    text_kind
+        mov     [tin_kind], al
         mov     al, [misc + M_TFADEOUT]
-        mov     [tout_type], al
+        call    text_kind
+        mov     [tout_kind], al
         cmp     byte [showtext], 0      ; no scroller: no text fades
         jne     .tf
-        mov     byte [tin_type], 0
-        mov     byte [tout_type], 0
+        mov     byte [tin_kind], K_POP
+        mov     byte [tout_kind], K_POP
 .tf:
         mov     al, [misc + M_FADEININFO + 1]
         call    grain
@@ -107,34 +92,77 @@ setup:
         call    isdir
         mov     [tout_white], al
 
-        ; first filled slot
-        mov     byte [curpic], 19
-        cmp     byte [npict], 0
-        je      .nopic
-        call    next_picture
-        jmp     .levels
-.nopic:
+        ; the first picture, and the fades' levels at frame 0
+        call    pic_first
         call    build_base
-.levels:
-        ; initial fade levels (frame 0)
         mov     al, [pin_white]
         mov     [pwhite], al
-        mov     byte [pph], PH_IN
-        cmp     byte [pin_type], 1
+        mov     al, [pin_kind]
+        cmp     al, K_PALETTE
         je      .pfade
+        cmp     al, K_FB
+        je      .pfb
         mov     byte [plev], 64
         mov     byte [pph], PH_SHOW
+        cmp     byte [npict], 2
+        jb      .tlev
+        call    ra_start
+        jmp     .tlev
 .pfade:
+        mov     byte [pph], PH_IN
+        jmp     .tlev
+.pfb:
+        ; the other buffer is the canvas, all backdrop
+        xor     al, al
+        call    choose_fill
+        mov     es, [nxtseg]
+        xor     di, di
+        mov     cx, 64000 / 4
+        mov     al, [fill]
+        mov     ah, al
+        push    ax
+        push    ax
+        pop     eax
+        rep     stosd
+        mov     ax, [nxtseg]
+        mov     [bgseg], ax
+        mov     byte [plev], 64
+        call    pic_in
+.tlev:
         mov     al, [tin_white]
         mov     [twhite], al
         mov     byte [tph], PH_IN
-        cmp     byte [tin_type], 1
+        cmp     byte [tin_kind], K_PALETTE
         je      .tfade
         mov     byte [tlev], 64
         mov     byte [tph], PH_SHOW
 .tfade:
         mov     byte [dacdirty], 1
         mov     byte [endvol], 64
+        mov     word [letter], plain_letter
+        ret
+
+; AL = fade number, AH = the size of its table -> AL = K_POP, K_PALETTE or
+; K_FB, AH = the number (numbers outside the table pop)
+fade_kind:
+        cmp     al, ah
+        jae     .pop
+        mov     ah, al
+        cmp     al, K_FB
+        jb      .ret
+        mov     al, K_FB
+.ret:
+        ret
+.pop:
+        xor     al, al
+        ret
+
+; the text fades: "Palette" (the effects of the table still pop)
+text_kind:
+        cmp     al, K_PALETTE
+        je      .ret
+        xor     al, al
+.ret:
         ret
 
 grain:

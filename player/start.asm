@@ -84,20 +84,38 @@ start:
         je      .notimer
         call    timer_start
 .notimer:
+        ; Mode 13h with the colour registers black: set black while the
+        ; text mode is still on, kept through the mode change (INT 10h
+        ; 1200h/31h), and left black until the first screen is in place.
+        call    dac_black
+        mov     ax, 1201h
+        mov     bl, 31h
+        int     10h
         mov     ax, 0013h
         int     10h
         mov     byte [gfxmode], 1
-
-        ; frame 0: the initial levels, the first picture, the scroller
-        call    build_dac
-        call    waitvr
-        call    write_dac
+        mov     ax, 1200h
+        mov     bl, 31h
+        int     10h
+        call    dac_black
         mov     byte [picchg], 1
         cmp     byte [showtext], 0
         je      .nob0
         call    compose
 .nob0:
         call    blit
+        mov     cx, BLANK_FRAMES
+.blank:
+        push    cx
+        call    waitvr
+        pop     cx
+        loop    .blank
+
+        ; frame 0: the initial levels
+        call    build_dac
+        call    waitvr
+        call    write_dac
+        mov     byte [dacdirty], 0
         cmp     byte [testmode], 0
         je      mainloop
         call    calibrate

@@ -12,17 +12,10 @@ fonth           resb    1
 fw              resw    1
 fh              resw    1
 wh              resw    1
-fsize           resw    2
-picseg          resw    1
-bandseg         resw    1
-fontseg         resw    1
 textseg         resw    1
-gptr            resw    2 * 95
 fontused        resb    256
 ansibytes       resw    1
 ansiwords       resw    1
-npict           resb    1
-curpic          resb    1
 testmode        resb    1
 gfxmode         resb    1
 exitcode        resb    1
@@ -40,10 +33,7 @@ scnt            resb    1
 bcnt            resb    1
 cycon           resb    20
 ccnt            resb    20
-pin_type        resb    1
-pout_type       resb    1
-tin_type        resb    1
-tout_type       resb    1
+letter          resw    1               ; draws one letter of the scroller
 pin_grain       resb    1
 pout_grain      resb    1
 pin_white       resb    1
@@ -64,26 +54,11 @@ ptimer          resw    1
 dumpn           resw    1
 keyn            resw    1
 frame           resw    1
-xs              resw    1
-ww              resw    1
-xlim            resw    1
-ppos            resw    2
-total           resw    2
-ypos            resw    1
-oldy            resw    1
-blo             resw    1
-bhi             resw    1
 tframe          resw    1
 work            resb    768
 dacbuf          resb    768
 prow            resb    64
 trow            resb    64
-rptr            resw    2 * 95
-rlen            resw    2
-runseg          resw    1
-clo             resw    1
-chi             resw    1
-rwrite          resb    1
         alignb  2
 dacread         resb    768
 ; timing record behind the colour registers in the dump (16 bytes)

@@ -448,7 +448,7 @@ def case_fades(args):
 def case_pictures(args):
     work = Work(args)
     m = scroller_misc()
-    m[intro.M_FADEIN] = 7           # no such effect yet: pops
+    m[intro.M_FADEIN] = 14          # outside the table: pops
     data = scene(work.stub, pictures=(1, 4, 9), misc=m)
     work.put("P.EXE", data)
     frames = (349, 350)

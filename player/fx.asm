@@ -1,0 +1,258 @@
+; ---------------------------------------------------------------------------
+; fx.asm - the frame-buffer picture fades: the effect table, a fade's
+; progress, and the writers the effects share
+;
+; A fade-in copies pixels of the incoming picture (fx_src) into the
+; background (bgseg, the canvas) and onto the screen; a fade-out turns the
+; background into the backdrop colour `fill`, or moves it.  An effect
+; works in units (rows, columns, pixels, steps of a movement); a move does
+; `grain` of them.  Every writer leaves the band's rectangle of the screen
+; alone (the band is composed from the background and copied there in the
+; same frame) and marks the band for composing.
+
+section bss
+fx_id           resb 1                  ; effect, numbered as in the fade-in table
+fx_out          resb 1                  ; 0: fade-in, 1: fade-out
+fx_d1           resb 1                  ; direction characters, upper case
+fx_d2           resb 1
+        alignb  2
+fx_grain        resw 1
+fx_u            resw 1                  ; units done
+fx_n            resw 1                  ; units in all
+fx_to           resw 1                  ; the effect's step: units AX .. BX - 1
+fx_src          resw 1                  ; the picture a fade-in copies from
+bandlo          resw 1                  ; band rows on the screen: offsets
+bandhi          resw 1
+fx_v            resw 8                  ; the effect's own state
+section text
+
+; fade-out numbers -> effect numbers of the fade-in table (no Drip, no Sand)
+fx_outid        db      2, 3, 4, 6, 7, 9, 10, 11, 12, 13
+
+; initialisers by effect number 2 .. 13: set fx_n and fx_to
+fx_inits        dw      wipe_init, wipe_init, wipe_init, wipe_init
+                dw      wipe_init, wipe_init, wipe_init, wipe_init
+                dw      wipe_init, wipe_init, wipe_init, wipe_init
+
+; AL = effect number, AH = 1 for a fade-out, BL = grain (0 counts as 1),
+; CX = the two direction characters (CL first)
+fx_begin:
+        mov     [fx_id], al
+        mov     [fx_out], ah
+        and     cx, 0DFDFh
+        mov     [fx_d1], cx
+        movzx   bx, bl
+        test    bx, bx
+        jnz     .g
+        inc     bx
+.g:
+        mov     [fx_grain], bx
+        mov     word [fx_u], 0
+        mov     ax, [curseg]
+        mov     [fx_src], ax
+        push    ds
+        pop     es
+        mov     di, fx_v
+        mov     cx, 8
+        xor     ax, ax
+        rep     stosw
+        movzx   bx, byte [fx_id]
+        add     bx, bx
+        jmp     [fx_inits + bx - 4]
+
+; One move: the next `grain` units.  CF set when the fade is over.
+fx_move:
+        call    band_rows
+        mov     ax, [fx_u]
+        mov     bx, ax
+        add     bx, [fx_grain]
+        jc      .last
+        cmp     bx, [fx_n]
+        jb      .go
+.last:
+        mov     bx, [fx_n]
+.go:
+        mov     [fx_u], bx
+        call    [fx_to]
+        mov     ax, [fx_u]
+        cmp     ax, [fx_n]
+        cmc
+        ret
+
+; the screen offsets of the band's rows (none without a scroller)
+band_rows:
+        xor     ax, ax
+        xor     dx, dx
+        cmp     byte [showtext], 0
+        je      .s
+        mov     ax, [ypos]
+        imul    ax, ax, 320
+        mov     dx, [fh]
+        imul    dx, dx, 320
+        add     dx, ax
+.s:
+        mov     [bandlo], ax
+        mov     [bandhi], dx
+        ret
+
+; Rows AX .. BX - 1, columns CX .. DX - 1 of the background take the
+; incoming picture's pixels (fade-in) or the backdrop colour (fade-out),
+; and so does the screen.
+fx_rect:
+        cmp     ax, bx
+        jae     .ret
+        cmp     cx, dx
+        jae     .ret
+        push    bp
+        mov     bp, bx
+        sub     dx, cx                  ; width
+.row:
+        push    ax
+        push    cx
+        push    dx
+        imul    di, ax, 320
+        add     di, cx
+        mov     cx, dx
+        call    fx_span
+        pop     dx
+        pop     cx
+        pop     ax
+        inc     ax
+        cmp     ax, bp
+        jb      .row
+        pop     bp
+.ret:
+        ret
+
+; CX pixels from screen offset DI: background from the source, then the
+; screen from the background
+fx_span:
+        push    di
+        push    cx
+        mov     es, [bgseg]
+        cmp     byte [fx_out], 0
+        jne     .fill
+        push    ds
+        mov     si, di
+        mov     ds, [fx_src]
+        call    copyspan
+        pop     ds
+        jmp     .screen
+.fill:
+        mov     al, [fill]
+        rep     stosb
+.screen:
+        pop     cx
+        pop     di
+        ; fall through
+
+; CX pixels from screen offset DI, background to screen, outside the band
+fx_show:
+        mov     ax, 0A000h
+        mov     es, ax
+        cmp     di, [bandlo]
+        jb      .all
+        cmp     di, [bandhi]
+        jae     .all
+        mov     byte [banddirty], 1
+        ; in the band's rows: only the parts left and right of the window
+        mov     ax, di
+        sub     ax, [bandlo]
+        xor     dx, dx
+        mov     bx, 320
+        div     bx                      ; dx = column
+        mov     bx, dx
+        add     bx, cx                  ; end column
+        mov     ax, [xs]
+        cmp     dx, ax
+        jae     .right
+        ; left part: columns dx .. min(end, xs) - 1
+        push    bx
+        cmp     bx, ax
+        jbe     .l
+        mov     bx, ax
+.l:
+        push    di
+        mov     cx, bx
+        sub     cx, dx
+        call    .copy
+        pop     di
+        pop     bx
+.right:
+        mov     ax, [xlim]
+        cmp     bx, ax
+        jbe     .ret
+        ; right part: columns max(dx, xlim) .. end - 1
+        cmp     dx, ax
+        jae     .r
+        add     di, ax
+        sub     di, dx
+        mov     dx, ax
+.r:
+        mov     cx, bx
+        sub     cx, dx
+.all:
+.copy:
+        push    ds
+        mov     si, di
+        mov     ds, [bgseg]
+        call    copyspan
+        pop     ds
+.ret:
+        ret
+
+; CX bytes DS:SI -> ES:DI, four at a time
+copyspan:
+        mov     ax, cx
+        shr     cx, 2
+        rep     movsd
+        mov     cx, ax
+        and     cx, 3
+        rep     movsb
+        ret
+
+; One pixel at screen offset DI takes AL, in the background and (outside
+; the band's rectangle) on the screen.
+fx_pixel:
+        mov     es, [bgseg]
+        mov     [es:di], al
+        cmp     di, [bandlo]
+        jb      .scr
+        cmp     di, [bandhi]
+        jae     .scr
+        mov     byte [banddirty], 1
+        push    ax
+        push    dx
+        mov     ax, di
+        sub     ax, [bandlo]
+        xor     dx, dx
+        mov     bx, 320
+        div     bx
+        cmp     dx, [xs]
+        jb      .out
+        cmp     dx, [xlim]
+        jae     .out
+        pop     dx
+        pop     ax
+        ret
+.out:
+        pop     dx
+        pop     ax
+.scr:
+        push    0A000h
+        pop     es
+        mov     [es:di], al
+        ret
+
+; the source pixel of a fade at screen offset DI -> AL
+fx_srcpix:
+        cmp     byte [fx_out], 0
+        jne     .f
+        push    es
+        mov     es, [fx_src]
+        mov     al, [es:di]
+        pop     es
+        ret
+.f:
+        mov     al, [fill]
+        ret
