@@ -45,6 +45,7 @@ mainloop:
 .noblit:
         cmp     byte [testmode], 0
         je      .key
+        call    more_dumps
         mov     ax, [frame]
         cmp     ax, [dumpn]
         jne     .nodump

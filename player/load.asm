@@ -1,6 +1,7 @@
 ; ---------------------------------------------------------------------------
 ; command tail: /T:n dumps after frame n and leaves, /K:n leaves after
-; frame n as if a key were pressed; both may be given
+; frame n as if a key were pressed, /D:n dumps after frame n to QZnnnnnn.BIN
+; and goes on (up to MAX_DUMPS of them); all may be given
 
 parse_tail:
         push    ds
@@ -19,6 +20,8 @@ parse_tail:
         dec     cx
         and     al, 0DFh
         cmp     al, 'T'
+        je      .sw
+        cmp     al, 'D'
         je      .sw
         cmp     al, 'K'
         jne     .next
@@ -54,8 +57,18 @@ parse_tail:
 .store:
         mov     ax, bp
         cmp     al, 'T'
-        jne     .k
+        jne     .d
         mov     [cs:dumpn], bx
+        jmp     .next
+.d:
+        cmp     al, 'D'
+        jne     .k
+        movzx   di, byte [cs:ndumps]
+        cmp     di, MAX_DUMPS
+        jae     .next
+        add     di, di
+        mov     [cs:dumps + di], bx
+        inc     byte [cs:ndumps]
         jmp     .next
 .k:
         mov     [cs:keyn], bx

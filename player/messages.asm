@@ -13,4 +13,5 @@ msg_dump        db      'cannot write the dump file$'
 msg_vga         db      'needs a VGA display$'
 msg_cpu         db      'needs a 386 or better$'
 dumpname        db      'QZDUMP.BIN', 0
+dumpname2       db      'QZ000000.BIN', 0
 

@@ -133,8 +133,9 @@ picphase:
         mov     byte [banddirty], 1
         mov     byte [fxforce], 0
         cmp     byte [pin_kind], K_PALETTE
-        je      .ret
-        jmp     picphase
+        jne     picphase
+        mov     byte [plev], 0          ; (a frame-buffer fade-out left it at 64)
+        ret
 .fbin:
         cmp     byte [pout_kind], K_FB
         jne     .toprep
@@ -152,12 +153,12 @@ picphase:
         ret
 .prep:
         mov     byte [dacdirty], 1
+        call    band_rows
         movzx   ax, byte [prepn]
         imul    ax, ax, 200 / PREP_FRAMES
         mov     bx, ax
         add     bx, 200 / PREP_FRAMES
         mov     byte [fx_out], 1
-        call    band_rows
         xor     cx, cx
         mov     dx, 320
         call    fx_rect

@@ -20,6 +20,7 @@ STACK_SIZE      equ 1024
 PICBYTES        equ 64768           ; 64000 pixels + 768 palette bytes
 PICPARAS        equ PICBYTES / 16
 HOLD_FRAMES     equ 350             ; frames a picture stays on screen
+MAX_DUMPS       equ 16              ; /D switches
 BLANK_FRAMES    equ 2               ; black frames after the mode change
 ANSI_MAX        equ 4000            ; 25 rows of 160 bytes
 

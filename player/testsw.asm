@@ -84,8 +84,47 @@ stat_work:
         ret
 
 ; QZDUMP.BIN: frame buffer, colour registers read back, timing
+section bss
+ndumps          resb 1
+        alignb  2
+dumps           resw MAX_DUMPS          ; frames of the /D switches
+section text
+
+; the /D dumps of this frame, each to QZnnnnnn.BIN (n: the frame)
+more_dumps:
+        movzx   cx, byte [ndumps]
+        jcxz    .ret
+        xor     si, si
+.d:
+        mov     ax, [frame]
+        cmp     ax, [dumps + si]
+        jne     .n
+        push    cx
+        push    si
+        ; the name's six digits
+        mov     di, dumpname2 + 7
+        mov     bx, 10
+        mov     cx, 6
+.dig:
+        xor     dx, dx
+        div     bx
+        add     dl, '0'
+        mov     [di], dl
+        dec     di
+        loop    .dig
+        mov     dx, dumpname2
+        call    dump_to
+        pop     si
+        pop     cx
+.n:
+        add     si, 2
+        loop    .d
+.ret:
+        ret
+
 dump:
         mov     dx, dumpname
+dump_to:
         xor     cx, cx
         mov     ah, 3Ch
         int     21h
@@ -111,7 +150,7 @@ dump:
         mov     di, dacread
         mov     cx, 768
         rep     insb
-        mov     ax, [dumpn]
+        mov     ax, [frame]
         mov     [st_frames], ax
         mov     word [st_magic], 'QZ'
         mov     word [st_magic + 2], 'TM'

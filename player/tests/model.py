@@ -4,6 +4,8 @@ code)."""
 
 import struct
 
+import pfx
+
 from intro import (M_BOUNCEBOTTOM, M_BOUNCEDELAY, M_BOUNCEGRAIN, M_BOUNCETOP,
                    M_FADEIN, M_FADEININFO, M_FADEOUT, M_FADEOUTINFO,
                    M_FONTPAL, M_PALDELAY, M_PALDIR, M_PALEND, M_PALSTART,
@@ -27,12 +29,24 @@ class Ticker:
         return False
 
 
-class Fade:
-    """Level 0..64 of a group of colours; 64 is the colours as they are."""
+# the fade-out numbers 2 to 11 are these effects of the fade-in table
+OUT_EFFECT = {2: 2, 3: 3, 4: 4, 5: 6, 6: 7, 7: 9, 8: 10, 9: 11, 10: 12, 11: 13}
 
-    def __init__(self, kind, delay, grain, white):
-        self.palette = kind == 1
+
+class Fade:
+    """One of the four fades: "pop", "palette" (levels 0..64, 64 is the
+    colours as they are) or "fx", an effect in the frame buffer (number
+    `effect` of the fade-in table)."""
+
+    def __init__(self, number, table, delay, grain, white, dirs=b""):
+        self.kind, self.effect = "pop", None
+        if number == 1:
+            self.kind = "palette"
+        elif table is not None and number in table:
+            self.kind, self.effect = "fx", table[number]
+        self.palette = self.kind == "palette"
         self.delay, self.grain, self.white = delay, max(grain, 1), white
+        self.dirs = bytes(dirs)
 
 
 def scale(v, level, white):
@@ -69,35 +83,73 @@ class Player:
             s, e, d = m[M_PALSTART + k], m[M_PALEND + k], m[M_PALDIR + k]
             if s < e and d <= 1:
                 self.cycles.append((s, e, d, Ticker(m[M_PALDELAY + k])))
-        self.fin = Fade(m[M_FADEIN], m[M_FADEININFO], m[M_FADEININFO + 1],
-                        chr(m[M_FADEININFO + 2]).upper() == "D")
-        self.fout = Fade(m[M_FADEOUT], m[M_FADEOUTINFO], m[M_FADEOUTINFO + 1],
-                         chr(m[M_FADEOUTINFO + 2]).upper() == "U")
+        self.fin = Fade(m[M_FADEIN], {n: n for n in range(2, 14)}, m[M_FADEININFO],
+                        m[M_FADEININFO + 1], chr(m[M_FADEININFO + 2]).upper() == "D",
+                        m[M_FADEININFO + 2:M_FADEININFO + 4])
+        self.fout = Fade(m[M_FADEOUT], OUT_EFFECT, m[M_FADEOUTINFO], m[M_FADEOUTINFO + 1],
+                         chr(m[M_FADEOUTINFO + 2]).upper() == "U",
+                         m[M_FADEOUTINFO + 2:M_FADEOUTINFO + 4])
         text_fades = self.show   # without a scroller the text fades pop
-        self.tin = Fade(m[M_TFADEIN] if text_fades else 0, m[M_TFADEININFO], 1,
+        self.tin = Fade(m[M_TFADEIN] if text_fades else 0, None, m[M_TFADEININFO], 1,
                         chr(m[M_TFADEININFO + 1]).upper() == "D")
-        self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, m[M_TFADEOUTINFO], 1,
+        self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, None, m[M_TFADEOUTINFO], 1,
                          chr(m[M_TFADEOUTINFO + 1]).upper() == "U")
-        self.pic = -1
+        self.colours = [set(px) for _, px, _ in intro.pictures]
+        self.pic = 0
         self.exiting = False
+        self.forced = False     # the backdrop colour's register shows black or white
+        self.fill = 0
         if intro.pictures:
-            self.next_picture()
+            self.pixels, self.pal = intro.pictures[0][1], intro.pictures[0][2]
+            self.colours_now = self.colours[0]
         else:
             self.pixels, self.pal = bytes(64000), bytes(768)
-            self.base()
+            self.colours_now = {0}
+        self.base()
+        self.bg = bytearray(self.pixels)
         self.pphase, self.pfade, self.pticker = "in", self.fin, Ticker(self.fin.delay)
+        self.pwhite = self.fin.white
         self.plevel = 0 if self.fin.palette else 64
-        if not self.fin.palette:
+        if self.fin.kind == "pop":
             self.pphase, self.timer = "show", 0
+        elif self.fin.kind == "fx":
+            self.fill = self.choose_fill([self.colours_now])
+            self.bg = bytearray([self.fill]) * 64000
+            self.fx_begin(self.fin, False)
         self.tphase, self.tfade, self.tticker = "in", self.tin, Ticker(self.tin.delay)
         self.tlevel = 0 if self.tin.palette else 64
         if not self.tin.palette:
             self.tphase = "show"
 
     def next_picture(self):
+        """The next picture becomes the current one (its palette the base);
+        the background is left as it is."""
         self.pic = (self.pic + 1) % len(self.i.pictures)
         _, self.pixels, self.pal = self.i.pictures[self.pic]
+        self.colours_now = self.colours[self.pic]
         self.base()
+
+    def choose_fill(self, sets):
+        """The highest colour that is no font colour and in none of the
+        sets; else the highest that is no font colour."""
+        free = [c for c in range(255, -1, -1) if c not in self.used]
+        for c in free:
+            if all(c not in s for s in sets):
+                return c
+        return free[0]
+
+    def fx_begin(self, fade, out):
+        self.fx = pfx.make(fade.effect, out, fade.dirs, self)
+        self.fx_u, self.fx_grain = 0, fade.grain
+        self.forced, self.fill_white = True, fade.white
+        self.pticker = Ticker(fade.delay)
+
+    def fx_move(self):
+        """One move of the effect; True when the fade is over."""
+        new = min(self.fx_u + self.fx_grain, self.fx.n)
+        self.fx.to(self.fx_u, new)
+        self.fx_u = new
+        return new == self.fx.n
 
     def base(self):
         fp = self.m[M_FONTPAL:M_FONTPAL + 768]
@@ -134,13 +186,25 @@ class Player:
     def picture_phase(self):
         while True:
             if self.pphase == "in":
-                if self.fin.palette:
+                if self.fin.kind == "palette":
                     if not self.pticker.step():
                         return
                     self.plevel = min(64, self.plevel + self.fin.grain)
                     if self.plevel < 64:
                         return
+                elif self.fin.kind == "fx":
+                    if not self.pticker.step() or not self.fx_move():
+                        return
+                    self.forced = False
                 self.plevel, self.pphase, self.timer = 64, "show", 0
+                return
+            if self.pphase == "prep":
+                k = self.prep
+                self.bg[k * 16000:(k + 1) * 16000] = bytes([self.fill]) * 16000
+                self.prep += 1
+                if self.prep == 4:
+                    self.plevel, self.pphase = 64, "in"
+                    self.fx_begin(self.fin, False)
                 return
             if self.pphase == "show":
                 if len(self.i.pictures) < 2:
@@ -148,27 +212,54 @@ class Player:
                 self.timer += 1
                 if self.timer < HOLD:
                     return
-                self.pphase, self.pfade, self.pticker = "out", self.fout, Ticker(self.fout.delay)
-                if self.fout.palette:
+                self.picture_out()
+                if self.fout.kind != "pop":
                     return
                 continue
             if self.pphase == "out":
-                if self.fout.palette:
+                if self.fout.kind == "palette":
                     if not self.pticker.step():
                         return
                     self.plevel = max(0, self.plevel - self.fout.grain)
                     if self.plevel > 0:
                         return
-                self.plevel = 0
+                elif self.fout.kind == "fx":
+                    if not self.pticker.step() or not self.fx_move():
+                        return
+                if self.fout.kind != "fx":
+                    self.plevel = 0
                 if self.exiting:
                     self.pphase = "done"
                     return
                 self.next_picture()
-                self.pphase, self.pfade, self.pticker = "in", self.fin, Ticker(self.fin.delay)
-                if self.fin.palette:
+                self.pphase, self.pticker = "in", Ticker(self.fin.delay)
+                self.pfade, self.pwhite = self.fin, self.fin.white
+                if self.fin.kind != "fx":
+                    self.bg = bytearray(self.pixels)
+                    self.forced = False
+                    if self.fin.kind == "palette":
+                        self.plevel = 0
+                        return
+                    continue
+                if self.fout.kind == "fx":
+                    self.plevel = 64
+                    self.fx_begin(self.fin, False)
                     return
-                continue
+                self.fill = self.choose_fill([self.colours_now])
+                self.plevel, self.pphase, self.prep = 0, "prep", 0
+                return
             return
+
+    def picture_out(self):
+        self.pphase, self.pfade, self.pticker = "out", self.fout, Ticker(self.fout.delay)
+        self.pwhite = self.fout.white
+        if self.fout.kind == "fx":
+            if not self.forced:
+                sets = [self.colours_now]
+                if not self.exiting:
+                    sets.append(self.colours[(self.pic + 1) % len(self.i.pictures)])
+                self.fill = self.choose_fill(sets)
+            self.fx_begin(self.fout, True)
 
     def text_phase(self):
         if self.tphase == "in":
@@ -191,13 +282,15 @@ class Player:
     def start_exit(self):
         """A key at the end of a frame: both fade-outs start with the next."""
         self.exiting = True
-        if self.pphase != "done":
-            self.pphase, self.pfade, self.pticker = "out", self.fout, Ticker(self.fout.delay)
+        if self.pphase == "prep":
+            self.pphase = "done"
+        elif self.pphase not in ("done", "out"):
+            self.picture_out()
         if self.tphase != "done":
             self.tphase, self.tfade, self.tticker = "out", self.tout, Ticker(self.tout.delay)
 
     def frame(self):
-        fb = bytearray(self.pixels)
+        fb = bytearray(self.bg)
         if self.show:
             fw, fh, text = self.i.fw, self.i.fh, self.i.text
             for j in range(self.w):
@@ -219,8 +312,12 @@ class Player:
         for c in range(256):
             if c in self.used:
                 level, white = self.tlevel, self.tfade.white
+            elif c == self.fill and self.forced:
+                v = 63 if self.fill_white else 0
+                out += bytes([scale(v, self.plevel, self.pwhite)] * 3)
+                continue
             else:
-                level, white = self.plevel, self.pfade.white
+                level, white = self.plevel, self.pwhite
             out += bytes(scale(v, level, white) for v in self.work[c])
         return bytes(out)
 

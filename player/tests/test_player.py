@@ -22,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dosbox  # noqa: E402
+import fxtest  # noqa: E402
 import intro  # noqa: E402
 import model  # noqa: E402
 
@@ -496,9 +497,85 @@ def case_demo(args):
         check(s["cells"][:rows * 160] == d.ansi[:rows * 160], "the demo's ANSI screen shown")
 
 
+def case_changes(args):
+    """Picture changes between the kinds of fades: a frame-buffer fade after
+    each kind of fade-out and before each kind of fade-in, the backdrop put
+    up after a "Pop" or "Palette" fade-out, a key during a frame-buffer
+    fade-in, and pictures that use every colour."""
+    work = Work(args)
+
+    def fades(fin, fout, gin=8, gout=8, din=b"U", dout=b"D"):
+        m = scroller_misc()
+        m[intro.M_FADEIN], m[intro.M_FADEOUT] = fin, fout
+        m[intro.M_FADEININFO:intro.M_FADEININFO + 4] = bytes([0, gin]) + din + b"\0"
+        m[intro.M_FADEOUTINFO:intro.M_FADEOUTINFO + 4] = bytes([0, gout]) + dout + b"\0"
+        return m
+
+    full = [(bytes((x + 3 * y) % 256 for y in range(200) for x in range(320)), picture(1)[1]),
+            picture(2)]
+    cases = [
+        # name, settings, frames, key, pictures
+        ("FBFB", fades(13, 11), (380, 400, 410, 425), None, None),
+        ("FBPOP", fades(13, 0, din=b"D"), (375, 377, 379, 390, 404), None, None),
+        ("FBPAL", fades(13, 1), (380, 383, 386, 395), None, None),
+        ("POPFB", fades(0, 11, dout=b"L"), (360, 375, 376), None, None),
+        ("PALFB", fades(1, 11, dout=b"U"), (370, 383, 385), None, None),
+        ("KEYIN", fades(13, 11, gin=1, gout=1, dout=b"R"), (60, 140, 209), 50, None),
+        ("FULL", fades(13, 11, gin=4), (20, 50), None, full),
+    ]
+    runs = []
+    for name, m, frames, key, pics in cases:
+        if pics:
+            data = intro.build(work.stub, {0: pics[0], 3: pics[1]}, ansi(4070), TEXT, 6, 9,
+                               font(6, 9), m)
+        else:
+            data = scene(work.stub, pictures=(1, 4), misc=m)
+        sub = os.path.join(work.dir, name)
+        os.makedirs(sub)
+        with open(os.path.join(sub, "C.EXE"), "wb") as f:
+            f.write(data)
+        sw = "".join(" /D:%d" % n for n in frames) + (" /K:%d" % key if key else "")
+        runs.append((name, data, frames, key, sub, ["C.EXE%s /T:%d" % (sw, frames[-1] + 1)]))
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(len(runs)) as ex:
+        rcs = list(ex.map(lambda r: dosbox.run(r[4], r[5], limit=90), runs))
+    for (name, data, frames, key, sub, _), rc in zip(runs, rcs):
+        check(rc == 0, "%s: DOSBox ended by itself (status %d)" % (name, rc))
+        for n in frames:
+            d = open(os.path.join(sub, "QZ%06d.BIN" % n), "rb").read() \
+                if os.path.exists(os.path.join(sub, "QZ%06d.BIN" % n)) else None
+            if not check(d is not None, "%s: dump of frame %d" % (name, n)):
+                continue
+            efb, edac, st = model.expected(intro.Intro(data), n, key)
+            fb, dac = d[:64000], d[64000:64768]
+            bad = [i for i in range(64000) if fb[i] != efb[i]]
+            if not check(not bad, "%s: frame %d as documented (phase %s)" % (name, n, st.pphase)):
+                i = bad[0]
+                print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
+                      % (len(bad), i % 320, i // 320, fb[i], efb[i]))
+            badc = [i for i in range(768) if dac[i] != edac[i]]
+            if not check(not badc, "%s: frame %d colour registers as documented" % (name, n)):
+                i = badc[0]
+                print("  %d values differ; first colour %d component %d: %d, expected %d"
+                      % (len(badc), i // 3, i % 3, dac[i], edac[i]))
+
+
+def case_effect(args, table, number):
+    work = Work(args)
+    base = scroller_misc()
+    for k in range(20):
+        intro.set_cycle(base, k, 0, 0, 0, 0)
+
+    def make(m):
+        return scene(work.stub, pictures=(2, 5), misc=m)
+
+    fxtest.check_effect(check, work.dir, work.stub, make, base, table, number,
+                        fxtest.SECOND[(table, number)])
+
+
 CASES = {"frame": case_frame, "edges": case_edges, "exit": case_exit, "errors": case_errors,
          "breaks": case_breaks, "display": case_display,
-         "fades": case_fades, "pictures": case_pictures, "demo": case_demo}
+         "fades": case_fades, "pictures": case_pictures, "changes": case_changes, "demo": case_demo}
 
 
 def main():
@@ -508,10 +585,14 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--qz")
     ap.add_argument("--make-demo")
-    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("case", choices=sorted(CASES) + ["%s%d" % k for k in fxtest.SECOND])
     args = ap.parse_args()
     dosbox.skip_if_missing()
-    CASES[args.case](args)
+    if args.case in CASES:
+        CASES[args.case](args)
+    else:
+        table = args.case.rstrip("0123456789")
+        case_effect(args, table, int(args.case[len(table):]))
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1
