@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Size and frame budget of the player stub QZ.EXE.
-#   player/bench.sh [BUILD-DIR] [CYCLES...]      e.g. player/bench.sh build "fixed 3000" "fixed 4500"
+#   player/bench.sh [--effects] [BUILD-DIR] [CYCLES...]   e.g. player/bench.sh build "fixed 3000" "fixed 4500"
 # Prints the size of QZ.EXE and, for each DOSBox cycle setting, the frames
 # missed and the longest frame's share of the frame period while an intro
-# with every effect moving on every frame plays for 400 frames.
+# with every effect moving on every frame plays for 400 frames; with
+# --effects, the longest frame while each fade effect runs in such an intro.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+mode=()
+if [ "${1:-}" = "--effects" ]; then mode=(--effects); shift; fi
 build=${1:-$here/../build}
 shift || true
 [ $# -gt 0 ] || set -- "fixed 3000"
@@ -19,6 +22,6 @@ for c in "$@"; do args+=(--cycles "$c"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-python3 "$here/tests/bench.py" --player "$exe" --work "$work" "${args[@]}" || status=$?
+python3 "$here/tests/bench.py" --player "$exe" --work "$work" "${mode[@]}" "${args[@]}" || status=$?
 [ "$status" -eq 77 ] && exit 0
 exit "$status"

@@ -8,6 +8,7 @@ behind the dump: the frame period and the longest frame's work in timer ticks
 """
 
 import argparse
+import concurrent.futures
 import os
 import shutil
 import struct
@@ -16,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dosbox  # noqa: E402
+import fxtest  # noqa: E402
 import intro  # noqa: E402
 import test_player  # noqa: E402
 
@@ -65,19 +67,97 @@ SCENES = [
 ]
 
 
+TEXT = b"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 " * 4
+
+# (label, table, number); the fade under test plays at delay 0, grain 1
+EFFECTS = [("pin", n) for n in range(2, 14)] + [("pout", n) for n in range(2, 12)] + \
+    [("tin", n) for n in range(2, 14)] + [("tout", n) for n in range(2, 14)]
+NAMES = {
+    "pin": ["Pop", "Palette", "Blind", "Crush", "Diagonal", "Drip", "Explode", "Random",
+            "Sand", "Slide", "Spiral", "Split", "Weave", "Wipe"],
+    "pout": ["Pop", "Palette", "Blind", "Crush", "Diagonal", "Explode", "Random", "Slide",
+             "Spiral", "Split", "Weave", "Wipe"],
+    "tin": ["Pop", "Palette", "Fall", "Random", "Weave", "xxxDrip", "Explode", "Random",
+            "Sand", "Slide", "Spiral", "Split", "Weave", "Wipe"],
+}
+NAMES["tout"] = NAMES["tin"]
+
+
+def effect_misc(table, number):
+    """The 32x32 letter scene of the frame budget with one fade effect in
+    progress instead of the two "Palette" fade-ins."""
+    m = heavy_misc()
+    m[intro.M_FADEIN] = m[intro.M_TFADEIN] = 0
+    t = fxtest.TABLES[table]
+    m[t["number"]] = number
+    m[t["info"]] = 0
+    if table in ("pin", "pout"):
+        m[t["info"] + 1] = 1
+    return m
+
+
+def run_one(stub, work, data, frames, cyc, key=None):
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    with open(os.path.join(work, "B.EXE"), "wb") as f:
+        f.write(data)
+    sw = (" /K:%d" % key) if key else ""
+    rc = dosbox.run(work, ["B.EXE%s /T:%d" % (sw, frames)], cycles=cyc,
+                    limit=frames // 50 + 60)
+    path = os.path.join(work, "QZDUMP.BIN")
+    if rc != 0 or not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return struct.unpack_from("<4H", f.read()[64768:], 6)
+
+
+def bench_effects(args, stub, cyc):
+    """The longest frame while each effect runs (from its start to its end)."""
+    print("cycles=%s, 32x32 letter font, 320-pixel scroller bouncing, 20 cycles, one fade:" % cyc)
+    jobs = []
+    for table, number in EFFECTS:
+        m = effect_misc(table, number)
+        data = intro.build(stub, {0: test_player.picture(0), 3: test_player.picture(1)}, b"",
+                           TEXT, 32, 32, stroke_font(32, 32), m)
+        start, end = fxtest.fade_frames(data, table)
+        key = fxtest.KEY if table in ("pout", "tout") else None
+        work = os.path.abspath(os.path.join(args.work, "%s%d" % (table, number)))
+        jobs.append((table, number, data, end, key, work, end - start + 1))
+    with concurrent.futures.ThreadPoolExecutor(4) as ex:
+        results = list(ex.map(lambda j: run_one(stub, j[5], j[2], j[3], cyc, j[4]), jobs))
+    print("| Fade | Effect | Frames at delay 0, grain 1 | Frames missed | Longest frame |")
+    print("|---|---|---|---|---|")
+    worst = 0
+    for (table, number, _, _, _, _, length), r in zip(jobs, results):
+        name = "%s %d %s" % (table, number, NAMES[table][number])
+        if r is None:
+            print("| %s | no dump |" % name)
+            worst = 1
+            continue
+        period, maxwork, _, missed = r
+        print("| %s | %s | %d | %d | %.0f %% |" % (table, NAMES[table][number], length, missed,
+                                                  100.0 * maxwork / period))
+    return worst
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--player", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--cycles", action="append")
     ap.add_argument("--frames", type=int, default=400)
+    ap.add_argument("--effects", action="store_true", help="the frame budget of each fade effect")
     args = ap.parse_args()
     dosbox.skip_if_missing()
     cycles = args.cycles or ["fixed 3000"]
     stub = open(args.player, "rb").read()
     print("QZ.EXE: %d bytes (limit 16384)" % len(stub))
-    text = b"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 " * 4
+    text = TEXT
     worst = 0
+    if args.effects:
+        for cyc in cycles:
+            worst = max(worst, bench_effects(args, stub, cyc))
+        return worst
     for cyc in cycles:
         for name, w, h, font in SCENES:
             work = os.path.abspath(os.path.join(args.work, "b%d" % w))
