@@ -24,6 +24,7 @@ fx_src          resw 1                  ; the picture a fade-in copies from
 bandlo          resw 1                  ; band rows on the screen: offsets
 bandhi          resw 1
 fx_v            resw 8                  ; the effect's own state
+fx_seed         resd 1                  ; the fades' random generator
 section text
 
 ; fade-out numbers -> effect numbers of the fade-in table (no Drip, no Sand)
@@ -48,6 +49,7 @@ fx_begin:
 .g:
         mov     [fx_grain], bx
         mov     word [fx_u], 0
+        mov     dword [fx_seed], 1
         mov     ax, [curseg]
         mov     [fx_src], ax
         push    ds
@@ -255,4 +257,18 @@ fx_srcpix:
         ret
 .f:
         mov     al, [fill]
+        ret
+
+; AX = the next number, 0 to 32767, of the fades' generator: the seed (1 at
+; the start of every fade) becomes seed * 1103515245 + 12345 (32 bits) and
+; AX is its bits 16 to 30
+fx_rand:
+        push    edx
+        mov     eax, [fx_seed]
+        imul    eax, eax, 1103515245
+        add     eax, 12345
+        mov     [fx_seed], eax
+        shr     eax, 16
+        and     ax, 7FFFh
+        pop     edx
         ret

@@ -18,6 +18,18 @@ def direction(dirs, out, allowed, default_in, default_out):
     return default_out if out else default_in
 
 
+class Rand:
+    """The fades' generator: seed 1, seed = seed * 1103515245 + 12345, the
+    number is bits 16 to 30."""
+
+    def __init__(self):
+        self.seed = 1
+
+    def __call__(self):
+        self.seed = (self.seed * 1103515245 + 12345) & 0xFFFFFFFF
+        return (self.seed >> 16) & 0x7FFF
+
+
 class Effect:
     def __init__(self, out, dirs, p):
         self.out, self.dirs, self.p = out, dirs, p

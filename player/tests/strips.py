@@ -1,0 +1,105 @@
+"""Frame strips of the fade effects for docs/player.md, from DOSBox dumps.
+
+    strips.py --player QZ.EXE --qz qz --demo examples/demo --out docs/fx [EFFECT ...]
+
+EFFECT is a table and a number (pin13, pout11, tin2, ...); without any,
+every effect of fxtest.SECOND.  The demo project is compiled with only that
+fade changed (delay 0, grain 1), played in DOSBox with dumps at six frames
+across the fade, and the six frames are written side by side, at half size,
+to OUT/<effect>.png.  Needs Pillow (Debian's python3-pil).
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dosbox  # noqa: E402
+import fxtest  # noqa: E402
+import intro  # noqa: E402
+
+try:
+    from PIL import Image
+except ImportError:  # pragma: no cover
+    Image = None
+
+
+def frames_across(start, end, count=6):
+    return sorted({start + (end - start) * k // (count - 1) for k in range(count)})
+
+
+def image(dump):
+    fb, dac = dump[:64000], dump[64000:64768]
+    pal = bytes(min(255, v * 255 // 63) for v in dac)
+    im = Image.frombytes("P", (320, 200), fb)
+    im.putpalette(pal)
+    return im.convert("RGB").resize((160, 100), Image.BOX)
+
+
+def strip(args, effect, tmp):
+    table = effect.rstrip("0123456789")
+    number = int(effect[len(table):])
+    work = os.path.join(tmp, effect)
+    shutil.copytree(args.demo, work)
+    shutil.copy(args.player, os.path.join(work, "QZ.EXE"))
+    with open(os.path.join(work, "DEMO.QZ"), "rb") as f:
+        project = bytearray(f.read())
+    misc = fxtest.settings(project[225:], table, number)
+    project[225:] = misc
+    with open(os.path.join(work, "FX.QZ"), "wb") as f:
+        f.write(project)
+    done = subprocess.run([args.qz, "compile", "FX.QZ", "FX.EXE"], cwd=work,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if done.returncode != 0:
+        return effect, "qz compile: " + done.stdout.strip()
+    with open(os.path.join(work, "FX.EXE"), "rb") as f:
+        data = f.read()
+    start, end = fxtest.fade_frames(data, table)
+    frames = frames_across(max(1, start - 1), end)
+    key = " /K:%d" % fxtest.KEY if table in ("pout", "tout") else ""
+    sw = "".join(" /D:%d" % n for n in frames)
+    rc = dosbox.run(work, ["FX.EXE%s%s /T:%d" % (key, sw, end + 1)], limit=end // 40 + 60)
+    shots = []
+    for n in frames:
+        path = os.path.join(work, "QZ%06d.BIN" % n)
+        if rc != 0 or not os.path.exists(path):
+            return effect, "no dump of frame %d (DOSBox status %d)" % (n, rc)
+        with open(path, "rb") as f:
+            shots.append(image(f.read()))
+    out = Image.new("RGB", (len(shots) * 162 - 2, 100), (255, 255, 255))
+    for k, im in enumerate(shots):
+        out.paste(im, (k * 162, 0))
+    name = "%s-%d.png" % (table, number)
+    out.save(os.path.join(args.out, name), optimize=True)
+    return effect, "%s: frames %s" % (name, ", ".join(map(str, frames)))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--player", required=True)
+    ap.add_argument("--qz", required=True)
+    ap.add_argument("--demo", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("effects", nargs="*")
+    args = ap.parse_args()
+    if Image is None:
+        print("strips.py needs Pillow (python3-pil); run it with /usr/bin/python3")
+        return 1
+    dosbox.skip_if_missing()
+    args.player, args.qz = os.path.abspath(args.player), os.path.abspath(args.qz)
+    os.makedirs(args.out, exist_ok=True)
+    effects = args.effects or ["%s%d" % k for k in sorted(fxtest.SECOND)]
+    with tempfile.TemporaryDirectory() as tmp:
+        with concurrent.futures.ThreadPoolExecutor(4) as ex:
+            for effect, what in ex.map(lambda e: strip(args, e, tmp), effects):
+                print("%s: %s" % (effect, what))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
