@@ -16,7 +16,10 @@ CODE_HEAD       equ 130                 ; 65 words: pixels with key < k
 section bss
 cellseg         resw 1                  ; one cell, w*h bytes
 runseg          resw 1
+rowseg          resw 1                  ; each glyph's rows: offsets into its runs
 rptr            resw 2 * 95             ; far pointer to each glyph's runs
+crtab           resw 1
+crbase          resw 1
 gpix            resw 95                 ; opaque pixels of each glyph
 gcode           resw 2 * 95             ; far pointer to each glyph's code, 0: none
 codeseg         resw 1
@@ -58,6 +61,11 @@ font_runs:
         mov     dx, [rlen + 2]
         call    allocbytes
         mov     [runseg], ax
+        mov     ax, [fh]
+        imul    ax, ax, 95 * 2
+        xor     dx, dx
+        call    allocbytes
+        mov     [rowseg], ax
         mov     byte [rwrite], 1
         call    runs_pass
         mov     byte [fontused], 0      ; colour 0 is transparent
@@ -103,6 +111,13 @@ runs_pass:
         add     bx, bx
         mov     [gpix + bx], dx
 .runs:
+        pop     ax
+        push    ax
+        imul    ax, [fh]
+        add     ax, ax
+        mov     [crtab], ax             ; the glyph's row table
+        mov     [crbase], di
+        mov     gs, [rowseg]
         push    ds
         xor     si, si
         mov     ds, [cellseg]
@@ -121,6 +136,14 @@ cell_runs:
         xor     bp, bp
         mov     dx, [cs:fh]
 .row:
+        cmp     byte [cs:rwrite], 0
+        je      .nt
+        mov     ax, di
+        sub     ax, [cs:crbase]
+        mov     bx, [cs:crtab]
+        mov     [gs:bx], ax
+        add     word [cs:crtab], 2
+.nt:
         xor     bx, bx
 .scan:
         cmp     bx, [cs:fw]

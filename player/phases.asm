@@ -20,6 +20,8 @@ pin_kind        resb 1
 pout_kind       resb 1
 tin_kind        resb 1
 tout_kind       resb 1
+tin_fx          resb 1
+tout_fx         resb 1
 pin_fx          resb 1                  ; effect numbers (fade-in table)
 pout_fx         resb 1
 prepn           resb 1                  ; pieces of the backdrop done
@@ -226,8 +228,20 @@ textphase:
         ret
 .in:
         mov     byte [dacdirty], 1
-        cmp     byte [tin_kind], K_PALETTE
+        mov     al, [tin_kind]
+        cmp     al, K_PALETTE
+        je      .inpal
+        cmp     al, K_FB
         jne     .inpop
+        mov     si, ttick
+        mov     al, [misc + M_TFADEININFO]
+        call    tick
+        jnc     .ret
+        call    tfx_move
+        jnc     .ret
+        mov     word [letter], plain_letter
+        jmp     .inpop
+.inpal:
         mov     si, ttick
         mov     al, [misc + M_TFADEININFO]
         call    tick
@@ -241,8 +255,21 @@ textphase:
         ret
 .out:
         mov     byte [dacdirty], 1
-        cmp     byte [tout_kind], K_PALETTE
+        mov     al, [tout_kind]
+        cmp     al, K_PALETTE
+        je      .outpal
+        cmp     al, K_FB
         jne     .zero
+        mov     si, ttick
+        mov     al, [misc + M_TFADEOUTINFO]
+        call    tick
+        jnc     .ret
+        call    tfx_move
+        jnc     .ret
+        mov     word [letter], no_letter
+        mov     byte [tph], PH_DONE
+        ret
+.outpal:
         mov     si, ttick
         mov     al, [misc + M_TFADEOUTINFO]
         call    tick
@@ -254,6 +281,24 @@ textphase:
 .zero:
         mov     byte [tlev], 0
         mov     byte [tph], PH_DONE
+.ret:
+        ret
+
+; the text fade-in at frame 0 (an effect) or the fade-out at the end
+text_in:
+        mov     al, [tin_fx]
+        xor     ah, ah
+        mov     cl, [misc + M_TFADEININFO + 1]
+        jmp     tfx_begin
+
+text_out:
+        mov     word [letter], plain_letter
+        cmp     byte [tout_kind], K_FB
+        jne     .ret
+        mov     al, [tout_fx]
+        mov     ah, 1
+        mov     cl, [misc + M_TFADEOUTINFO + 1]
+        jmp     tfx_begin
 .ret:
         ret
 
@@ -282,6 +327,7 @@ start_exit:
         mov     byte [ttick], 0
         mov     al, [tout_white]
         mov     [twhite], al
+        call    text_out
 .ret:
         ret
 
@@ -310,6 +356,17 @@ end_volume:
         cmp     byte [tph], PH_DONE
         je      .t
         mov     ah, [tlev]
+        cmp     byte [tout_kind], K_FB
+        jne     .t
+        push    ax
+        mov     ax, [tn]
+        sub     ax, [tu]
+        shl     ax, 6
+        xor     dx, dx
+        div     word [tn]
+        mov     cl, al
+        pop     ax
+        mov     ah, cl
 .t:
         cmp     al, ah
         jae     .v

@@ -73,6 +73,7 @@ section text
 %include "scroller.asm"                ; band, letters, the copy to the screen
 %include "fx.asm"                      ; frame-buffer fades: table and writers
 %include "fx_wipe.asm"                 ; Wipe
+%include "tfx.asm"                     ; the text effects
 %include "testsw.asm"                  ; test switches: timing and the dump
 %include "messages.asm"
 %include "vars.asm"

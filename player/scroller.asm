@@ -25,6 +25,9 @@ bhi             resw 1
 dg_rlo          resw 1
 dg_rhi          resw 1
 dg_key          resw 1
+dg_clo          resw 1                  ; band columns dg_clo .. dg_chi - 1
+dg_chi          resw 1
+dg_rpar         resb 1                  ; 1: even cell rows only, 2: odd ones
 ; the clipped path
 rg_org          resw 1
 rg_r0           resw 1
@@ -33,6 +36,9 @@ rg_c0           resw 1
 rg_c1           resw 1
 rg_glyph        resd 1
 rg_next         resw 1
+rg_rows         resw 1
+rg_base         resw 1
+rg_whole        resb 1
 section text
 
 ; The window, whether the scroller shows, its loop length, the band's
@@ -175,17 +181,27 @@ plain_letter:
         push    bx
         add     bx, [bmarg]
         xor     dx, dx
-        mov     word [dg_rlo], 0
-        mov     cx, [fh]
-        mov     [dg_rhi], cx
-        mov     word [dg_key], 64
+        call    dg_whole
         call    drawglyph
         pop     bx
         ret
 
+; drawglyph's limits for the whole glyph
+dg_whole:
+        mov     word [dg_rlo], 0
+        mov     cx, [fh]
+        mov     [dg_rhi], cx
+        mov     word [dg_key], 64
+        mov     word [dg_clo], 0
+        mov     cx, [bstride]
+        mov     [dg_chi], cx
+        mov     byte [dg_rpar], 0
+        ret
+
 ; Glyph AL with its top-left corner at band column BX, band row DX (both
-; signed), only cell rows dg_rlo .. dg_rhi - 1 and pixels with keys below
-; dg_key, cut to the band.  Keeps BX and SI.
+; signed), cut to the band and to its limits: cell rows dg_rlo .. dg_rhi - 1
+; (only the even or odd ones when dg_rpar is 1 or 2), band columns
+; dg_clo .. dg_chi - 1, pixels with keys below dg_key.  Keeps BX and SI.
 drawglyph:
         push    bx
         push    si
@@ -193,17 +209,19 @@ drawglyph:
         shl     di, 2
         test    dx, dx
         jnz     .runs
+        cmp     byte [dg_rpar], 0
+        jne     .runs
         cmp     word [dg_rlo], 0
         jne     .runs
         mov     cx, [fh]
         cmp     [dg_rhi], cx
         jne     .runs
-        test    bx, bx
-        js      .runs
+        cmp     bx, [dg_clo]
+        jl      .runs
         mov     cx, bx
         add     cx, [fw]
-        cmp     cx, [bstride]
-        ja      .runs
+        cmp     cx, [dg_chi]
+        jg      .runs
         mov     ax, [gcode + di + 2]
         test    ax, ax
         jz      .runs
@@ -240,7 +258,7 @@ drawglyph:
         pop     bx
         ret
 
-; drawglyph from the runs, cut to the band: DI = glyph * 4, BX, DX as there
+; drawglyph from the runs: DI = glyph * 4, BX, DX as there
 runglyph:
         movzx   eax, di
         shl     eax, 14                 ; glyph << 16 for the keys
@@ -262,14 +280,14 @@ runglyph:
         mov     [rg_r1], ax
         cmp     ax, [rg_r0]
         jle     .none
-        ; columns c with 0 <= BX + c < bstride
-        xor     ax, ax
+        ; cell columns c with dg_clo <= BX + c < dg_chi
+        mov     ax, [dg_clo]
         sub     ax, bx
         jge     .c0
         xor     ax, ax
 .c0:
         mov     [rg_c0], ax
-        mov     ax, [bstride]
+        mov     ax, [dg_chi]
         sub     ax, bx
         cmp     ax, [fw]
         jle     .c1
@@ -282,18 +300,61 @@ runglyph:
         imul    ax, [bstride]
         add     ax, bx
         mov     [rg_org], ax            ; band offset of cell (0, 0)
+        ; no column cut and no key: the quick way through the runs
+        mov     byte [rg_whole], 0
+        cmp     word [rg_c0], 0
+        jne     .cut
+        mov     ax, [rg_c1]
+        cmp     ax, [fw]
+        jne     .cut
+        cmp     word [dg_key], 64
+        jb      .cut
+        mov     byte [rg_whole], 1
+.cut:
+        ; the glyph's row table
+        mov     ax, di
+        shr     ax, 2
+        imul    ax, [fh]
+        add     ax, ax
+        mov     [rg_rows], ax
         mov     es, [bandseg]
+        mov     fs, [rowseg]
+        mov     dx, [rg_r0]             ; cell row
         push    ds
         lds     si, [rptr + di]
-        xor     dx, dx                  ; cell row
+        mov     [cs:rg_base], si
 .row:
-        cmp     dx, [cs:rg_r0]
-        jl      .skiprow
         cmp     dx, [cs:rg_r1]
         jge     .out
+        mov     bx, dx
+        add     bx, bx
+        add     bx, [cs:rg_rows]
+        mov     si, [fs:bx]
+        add     si, [cs:rg_base]
+        mov     al, [cs:dg_rpar]
+        test    al, al
+        jz      .take
+        mov     ah, dl
+        and     ah, 1
+        inc     ah
+        cmp     al, ah
+        jne     .nextrow
+.take:
         mov     bp, dx
         imul    bp, [cs:bstride]
         add     bp, [cs:rg_org]         ; band offset of cell (row, 0)
+        cmp     byte [cs:rg_whole], 0
+        je      .run
+.frun:                                  ; the whole row: every run straight in
+        lodsb
+        cmp     al, 0FFh
+        je      .nextrow
+        movzx   di, al
+        add     di, bp
+        lodsb
+        movzx   cx, al
+        rep     movsb
+        jmp     .frun
 .run:
         lodsb
         cmp     al, 0FFh
@@ -347,20 +408,11 @@ runglyph:
         jmp     .run
 .nextrow:
         inc     dx
-        cmp     dx, [cs:fh]
-        jb      .row
+        jmp     .row
 .out:
         pop     ds
 .none:
         ret
-.skiprow:
-        lodsb
-        cmp     al, 0FFh
-        je      .nextrow
-        lodsb
-        movzx   ax, al
-        add     si, ax
-        jmp     .skiprow
 
 ; the prepared frame onto the screen: the whole background after a change
 ; of picture (picchg), else the rows the band has left; then the band

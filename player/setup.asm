@@ -57,11 +57,15 @@ setup:
         mov     [pout_fx], al
 .po:
         mov     al, [misc + M_TFADEIN]
-        call    text_kind
+        mov     ah, 14
+        call    fade_kind
         mov     [tin_kind], al
+        mov     [tin_fx], ah
         mov     al, [misc + M_TFADEOUT]
-        call    text_kind
+        mov     ah, 14
+        call    fade_kind
         mov     [tout_kind], al
+        mov     [tout_fx], ah
         cmp     byte [showtext], 0      ; no scroller: no text fades
         jne     .tf
         mov     byte [tin_kind], K_POP
@@ -132,14 +136,19 @@ setup:
         mov     al, [tin_white]
         mov     [twhite], al
         mov     byte [tph], PH_IN
+        mov     word [letter], plain_letter
         cmp     byte [tin_kind], K_PALETTE
         je      .tfade
         mov     byte [tlev], 64
+        cmp     byte [tin_kind], K_FB
+        je      .teffect
         mov     byte [tph], PH_SHOW
+        jmp     .tfade
+.teffect:
+        call    text_in
 .tfade:
         mov     byte [dacdirty], 1
         mov     byte [endvol], 64
-        mov     word [letter], plain_letter
         ret
 
 ; AL = fade number, AH = the size of its table -> AL = K_POP, K_PALETTE or
@@ -155,14 +164,6 @@ fade_kind:
         ret
 .pop:
         xor     al, al
-        ret
-
-; the text fades: "Palette" (the effects of the table still pop)
-text_kind:
-        cmp     al, K_PALETTE
-        je      .ret
-        xor     al, al
-.ret:
         ret
 
 grain:

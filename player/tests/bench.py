@@ -120,7 +120,7 @@ def bench_effects(args, stub, cyc):
         data = intro.build(stub, {0: test_player.picture(0), 3: test_player.picture(1)}, b"",
                            TEXT, 32, 32, stroke_font(32, 32), m)
         start, end = fxtest.fade_frames(data, table)
-        key = fxtest.KEY if table in ("pout", "tout") else None
+        key = fxtest.key_for(table)
         work = os.path.abspath(os.path.join(args.work, "%s%d" % (table, number)))
         jobs.append((table, number, data, end, key, work, end - start + 1))
     with concurrent.futures.ThreadPoolExecutor(4) as ex:

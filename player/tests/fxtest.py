@@ -26,12 +26,23 @@ TABLES = {
     "tin": dict(number=intro.M_TFADEIN, info=intro.M_TFADEININFO, numbers=range(2, 14)),
     "tout": dict(number=intro.M_TFADEOUT, info=intro.M_TFADEOUTINFO, numbers=range(2, 14)),
 }
-KEY = 5  # the fade-outs are started by a key after this frame
+KEY = 5  # the picture fade-outs are started by a key after this frame
+TEXT_KEY = 60  # the text fade-outs after this one (the text has come in by then)
+
+
+def key_for(table):
+    return {"pout": KEY, "tout": TEXT_KEY}.get(table)
 
 # a second direction of each effect, beside its default
+# (None: the effect has no directions; a second one must change nothing)
 SECOND = {
     ("pin", 13): b"L", ("pout", 11): b"R",
 }
+TEXT_SECOND = {2: b"L", 3: None, 4: b"U", 5: None, 6: None, 7: None, 8: None, 9: b"R",
+               10: b"L", 11: b"R", 12: b"R", 13: b"R"}
+for _n, _d in TEXT_SECOND.items():
+    SECOND[("tin", _n)] = SECOND[("tout", _n)] = _d
+SECOND[("tin", 4)] = b"D"   # the fade-in's default is "U" itself
 
 
 def settings(base, table, number, dirs=None, grain=1, delay=0):
@@ -58,7 +69,7 @@ def settings(base, table, number, dirs=None, grain=1, delay=0):
 def variants(table, number, second):
     """(label, dirs, grain, delay): the default direction, `second`, a grain
     of 4 and a delay of 2."""
-    out = [("default", None, 1, 0), ("dir " + second.decode(), second, 1, 0)]
+    out = [("default", None, 1, 0), ("dir " + (second or b"L").decode(), second or b"L", 1, 0)]
     if table in ("pin", "pout"):
         out.append(("grain 4", None, 4, 0))
     out.append(("delay 2", None, 1, 2))
@@ -68,9 +79,9 @@ def variants(table, number, second):
 def fade_frames(data, table):
     """The first and the last frame of the fade under test, from the model:
     (start, end), end being the frame of its last move."""
-    key = KEY if table in ("pout", "tout") else None
+    key = key_for(table)
     p = model.Player(intro.Intro(data))
-    start = KEY + 1 if key else 1
+    start = key + 1 if key else 1
     for f in range(1, 3000):
         p.advance()
         if f == key:
@@ -123,7 +134,7 @@ def check_effect(check, work_dir, stub, scene, base, table, number, second):
         start, end = fade_frames(data, table)
         frames, mid = dump_frames(start, end)
         runs.append((label, data, start, end, frames, mid, (dirs, grain, delay)))
-    key = KEY if table in ("pout", "tout") else None
+    key = key_for(table)
     with concurrent.futures.ThreadPoolExecutor(len(runs)) as ex:
         futures = [ex.submit(run_variant, stub, work_dir, label, data, frames, key)
                    for label, data, _, _, frames, _, _ in runs]
@@ -165,8 +176,11 @@ def check_effect(check, work_dir, stub, scene, base, table, number, second):
         if label == "default" and mids[label] is not None:
             unlike_others(check, what, table, number, data, mid, key, mids[label])
     # direction, grain and delay count
-    d, s = mids.get("default"), mids.get("dir " + second.decode())
-    check(d is None or s is None or d != s, "%s: the second direction looks different" % name)
+    d, s = mids.get("default"), mids.get("dir " + (second or b"L").decode())
+    if second:
+        check(d is None or s is None or d != s, "%s: the second direction looks different" % name)
+    else:
+        check(d is None or s is None or d == s, "%s: a direction changes nothing" % name)
     if "grain 4" in lengths:
         check(lengths["grain 4"] < lengths["default"],
               "%s: grain 4 is quicker (%d frames against %d)"
@@ -192,6 +206,19 @@ def final_state(check, what, table, data, dump):
         pic = i.pictures[0][1]
         check(all(fb[k] == pic[k] for k in rest),
               "%s: frame %d is exactly the picture" % (what, n))
+    elif table in ("tin", "tout"):
+        # a text fade-in ends with the scroller as it is without a fade, a
+        # fade-out with no letters
+        plain = bytearray(data)
+        pos = struct.unpack_from("<I", data, len(data) - 4)[0]
+        plain[pos + TABLES[table]["number"]] = 0
+        want = model.expected(intro.Intro(bytes(plain)), n, key_for(table))[0]
+        if table == "tin":
+            check(fb == want, "%s: frame %d is the scroller without a fade" % (what, n))
+        else:
+            pic = state.bg
+            check(all(fb[k] == pic[k] for k in band),
+                  "%s: frame %d shows no letters" % (what, n))
     elif table == "pout":
         colours = {fb[k] for k in rest}
         check(len(colours) == 1, "%s: frame %d is only the backdrop colour (%d colours)"

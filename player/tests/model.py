@@ -5,6 +5,7 @@ code)."""
 import struct
 
 import pfx
+import tfx
 
 from intro import (M_BOUNCEBOTTOM, M_BOUNCEDELAY, M_BOUNCEGRAIN, M_BOUNCETOP,
                    M_FADEIN, M_FADEININFO, M_FADEOUT, M_FADEOUTINFO,
@@ -90,10 +91,13 @@ class Player:
                          chr(m[M_FADEOUTINFO + 2]).upper() == "U",
                          m[M_FADEOUTINFO + 2:M_FADEOUTINFO + 4])
         text_fades = self.show   # without a scroller the text fades pop
-        self.tin = Fade(m[M_TFADEIN] if text_fades else 0, None, m[M_TFADEININFO], 1,
-                        chr(m[M_TFADEININFO + 1]).upper() == "D")
-        self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, None, m[M_TFADEOUTINFO], 1,
-                         chr(m[M_TFADEOUTINFO + 1]).upper() == "U")
+        text_table = {n: n for n in range(2, 14)}
+        self.tin = Fade(m[M_TFADEIN] if text_fades else 0, text_table, m[M_TFADEININFO], 1,
+                        chr(m[M_TFADEININFO + 1]).upper() == "D", m[M_TFADEININFO + 1:M_TFADEININFO + 2])
+        self.tout = Fade(m[M_TFADEOUT] if text_fades else 0, text_table, m[M_TFADEOUTINFO], 1,
+                         chr(m[M_TFADEOUTINFO + 1]).upper() == "U",
+                         m[M_TFADEOUTINFO + 1:M_TFADEOUTINFO + 2])
+        self.tfx, self.text_gone = None, False
         self.colours = [set(px) for _, px, _ in intro.pictures]
         self.pic = 0
         self.exiting = False
@@ -118,8 +122,10 @@ class Player:
             self.fx_begin(self.fin, False)
         self.tphase, self.tfade, self.tticker = "in", self.tin, Ticker(self.tin.delay)
         self.tlevel = 0 if self.tin.palette else 64
-        if not self.tin.palette:
+        if self.tin.kind == "pop":
             self.tphase = "show"
+        elif self.tin.kind == "fx":
+            self.tfx = tfx.Text(self.tin.effect, False, self.tin.dirs[0], self)
 
     def next_picture(self):
         """The next picture becomes the current one (its palette the base);
@@ -263,20 +269,36 @@ class Player:
 
     def text_phase(self):
         if self.tphase == "in":
-            if self.tin.palette:
+            if self.tin.kind == "palette":
                 if not self.tticker.step():
                     return
                 self.tlevel += 1
                 if self.tlevel < 64:
                     return
+            elif self.tin.kind == "fx":
+                if not self.tticker.step():
+                    return
+                self.tfx.u += 1
+                if self.tfx.u < self.tfx.n:
+                    return
+                self.tfx = None
             self.tlevel, self.tphase = 64, "show"
         elif self.tphase == "out":
-            if self.tout.palette:
+            if self.tout.kind == "palette":
                 if not self.tticker.step():
                     return
                 self.tlevel = max(0, self.tlevel - 1)
                 if self.tlevel > 0:
                     return
+            elif self.tout.kind == "fx":
+                if not self.tticker.step():
+                    return
+                self.tfx.u += 1
+                if self.tfx.u < self.tfx.n:
+                    return
+                self.tfx, self.text_gone = None, True
+                self.tphase = "done"
+                return
             self.tlevel, self.tphase = 0, "done"
 
     def start_exit(self):
@@ -288,10 +310,20 @@ class Player:
             self.picture_out()
         if self.tphase != "done":
             self.tphase, self.tfade, self.tticker = "out", self.tout, Ticker(self.tout.delay)
+            self.tfx = None
+            if self.tout.kind == "fx":
+                self.tfx = tfx.Text(self.tout.effect, True, self.tout.dirs[0], self)
 
     def frame(self):
         fb = bytearray(self.bg)
-        if self.show:
+        if self.show and self.tfx:
+            fw, text = self.i.fw, self.i.text
+            # the letters the window would show, each drawn by the effect
+            for k in range(len(text)):
+                gx = k * fw + self.w - self.p
+                if -fw < gx < self.w and 32 <= text[k] <= 126:
+                    self.tfx.draw(fb, text[k] - 32, k, gx)
+        elif self.show and not self.text_gone:
             fw, fh, text = self.i.fw, self.i.fh, self.i.text
             for j in range(self.w):
                 t = self.p - self.w + j

@@ -565,6 +565,9 @@ def case_effect(args, table, number):
     base = scroller_misc()
     for k in range(20):
         intro.set_cycle(base, k, 0, 0, 0, 0)
+    if table in ("tin", "tout"):
+        # the text comes in quickly, so that the fades have letters to show
+        base[intro.M_SCRLGRAIN], base[intro.M_SCRLDELAY] = 3, 0
 
     def make(m):
         return scene(work.stub, pictures=(2, 5), misc=m)

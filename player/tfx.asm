@@ -1,0 +1,577 @@
+; ---------------------------------------------------------------------------
+; tfx.asm - the text effects: how the scroller's letters are drawn while a
+; text fade (numbers 2 to 13) runs
+;
+; A text effect lasts tn units, one a move; tu counts them.  While it runs
+; `letter` points at tfx_letter, which draws each letter of the window by
+; the effect's routine: AL = glyph, BX = window column without the fade,
+; SI = the letter's index in the text; BX and SI are kept.
+
+section bss
+tfx_id          resb 1                  ; 2 .. 13
+tfx_out         resb 1                  ; 0: fade-in, 1: fade-out
+tfx_dir         resb 1                  ; direction character, upper case
+        alignb  2
+tu              resw 1                  ; units done
+tn              resw 1                  ; units in all
+tf_glyph        resb 1
+        alignb  2
+tf_end          resw 1
+section text
+
+tfx_routines    dw      tf_fall, tf_random, tf_weave, tf_drip, tf_explode
+                dw      tf_rletters, tf_sand, tf_slide, tf_spiral, tf_split
+                dw      tf_wrows, tf_wipe
+
+; 64 * sin(2 pi i / 64), rounded
+tf_sin          db      0, 6, 12, 19, 24, 30, 36, 41, 45, 49, 53, 56, 59, 61, 63, 64
+                db      64, 64, 63, 61, 59, 56, 53, 49, 45, 41, 36, 30, 24, 19, 12, 6
+                db      0, -6, -12, -19, -24, -30, -36, -41, -45, -49, -53, -56, -59, -61, -63, -64
+                db      -64, -64, -63, -61, -59, -56, -53, -49, -45, -41, -36, -30, -24, -19, -12, -6
+
+; AL = effect number, AH = 1 for a fade-out, CL = direction character
+tfx_begin:
+        mov     [tfx_id], al
+        mov     [tfx_out], ah
+        and     cl, 0DFh
+        mov     [tfx_dir], cl
+        mov     word [tu], 0
+        ; units: fixed, or the cell height plus some
+        mov     bx, 64
+        cmp     al, 2
+        jne     .n3
+        mov     bx, 60
+.n3:
+        cmp     al, 4
+        je      .n32
+        cmp     al, 9
+        je      .n32
+        cmp     al, 11
+        je      .n32
+        cmp     al, 12
+        jne     .n6
+.n32:
+        mov     bx, 32
+.n6:
+        cmp     al, 6
+        jne     .n5
+        mov     bx, 48
+.n5:
+        cmp     al, 5
+        jne     .n8
+        mov     bx, [fh]
+        add     bx, 14
+.n8:
+        cmp     al, 8
+        jne     .set
+        mov     bx, [fh]
+        add     bx, 7
+.set:
+        mov     [tn], bx
+        mov     word [letter], tfx_letter
+        mov     byte [banddirty], 1
+        ret
+
+; one move: CF set when the effect is over
+tfx_move:
+        mov     byte [banddirty], 1
+        inc     word [tu]
+        mov     ax, [tu]
+        cmp     ax, [tn]
+        cmc
+        ret
+
+tfx_letter:
+        mov     [tf_glyph], al
+        call    dg_whole
+        movzx   di, byte [tfx_id]
+        add     di, di
+        jmp     [tfx_routines + di - 4]
+
+; glyph tf_glyph at DX rows and CX columns off its place
+tf_at:
+        push    bx
+        add     bx, cx
+        add     bx, [bmarg]
+        mov     al, [tf_glyph]
+        call    drawglyph
+        pop     bx
+        ret
+
+; AX = V * f / tn, f = tn - tu coming in, tu going out: how far from its place
+tf_away:
+        movzx   eax, ax
+        movzx   ecx, word [tu]
+        cmp     byte [tfx_out], 0
+        jne     .f
+        neg     cx
+        add     cx, [tn]
+.f:
+        imul    eax, ecx
+        movzx   ecx, word [tn]
+        xor     edx, edx
+        div     ecx
+        ret
+
+; EAX = the letter's index SI * 2654435761 (mod 2^32): its keys are the top
+; 6 bits (key) and the top 3 bits (key8)
+tf_hash:
+        movzx   eax, si
+        imul    eax, eax, 9E3779B1h
+        ret
+
+; AX = tu going in, tn - tu going out
+tf_level:
+        mov     ax, [tu]
+        cmp     byte [tfx_out], 0
+        je      .r
+        neg     ax
+        add     ax, [tn]
+.r:
+        ret
+
+; Fall: drops from above into place, or down out of the band, 32 units
+; each, letter k starting 4 * (k mod 8) ("R"), 4 * (7 - k mod 8) ("L") or
+; 4 * key8(k) units in
+tf_fall:
+        mov     ax, si
+        and     ax, 7
+        cmp     byte [tfx_dir], 'R'
+        je      .lag
+        cmp     byte [tfx_dir], 'L'
+        jne     .rnd
+        xor     ax, 7
+        jmp     .lag
+.rnd:
+        call    tf_hash
+        shr     eax, 29
+.lag:
+        shl     ax, 2                   ; lag
+        mov     dx, [tu]
+        cmp     byte [tfx_out], 0
+        jne     .out
+        add     ax, 32
+        sub     ax, dx                  ; lag + 32 - u
+        jmp     .clamp
+.out:
+        sub     dx, ax
+        mov     ax, dx                  ; u - lag
+.clamp:
+        test    ax, ax
+        jge     .c1
+        xor     ax, ax
+.c1:
+        cmp     ax, 32
+        jle     .c2
+        mov     ax, 32
+.c2:
+        movzx   eax, ax
+        imul    eax, eax                ; q * q
+        movzx   ecx, word [fh]
+        imul    eax, ecx
+        shr     eax, 10
+        mov     dx, ax
+        cmp     byte [tfx_out], 0
+        jne     .down
+        neg     dx
+.down:
+        xor     cx, cx
+        jmp     tf_at
+
+; Random (pixels): the pixels with keys below u (going out: tn - u)
+tf_random:
+        call    tf_level
+        mov     [dg_key], ax
+        xor     cx, cx
+        xor     dx, dx
+        jmp     tf_at
+
+; Weave (letters): even letters from above, odd ones from below ("U": the
+; other way round)
+tf_weave:
+        mov     ax, [fh]
+        call    tf_away
+        mov     dx, ax
+        mov     ax, si
+        and     al, 1
+        cmp     byte [tfx_dir], 'U'
+        jne     .s
+        xor     al, 1
+.s:
+        test    al, al
+        jnz     .d
+        neg     dx
+.d:
+        xor     cx, cx
+        jmp     tf_at
+
+; xxxDrip: rows 0 .. r - 1 in place, r = clamp(v - 2 * key8(k), 0, h), with
+; row r - 1 again in the three rows under it
+tf_drip:
+        call    tf_hash
+        shr     eax, 29
+        add     ax, ax
+        mov     dx, ax
+        call    tf_level
+        sub     ax, dx
+        jge     .c1
+        xor     ax, ax
+.c1:
+        cmp     ax, [fh]
+        jle     .c2
+        mov     ax, [fh]
+.c2:
+        mov     [dg_rhi], ax
+        push    ax
+        xor     cx, cx
+        xor     dx, dx
+        call    tf_at
+        pop     ax
+        test    ax, ax
+        jz      .ret
+        cmp     ax, [fh]
+        jae     .ret
+        mov     [dg_rhi], ax
+        dec     ax
+        mov     [dg_rlo], ax
+        mov     dx, 1
+.drop:
+        push    dx
+        xor     cx, cx
+        call    tf_at
+        pop     dx
+        inc     dx
+        cmp     dx, 3
+        jbe     .drop
+.ret:
+        ret
+
+; Explode: from the window's centre to their places (going out: away from
+; it, twice as far), and up (even letters) or down (odd ones)
+tf_explode:
+        mov     ax, [ww]
+        sub     ax, [fw]
+        jge     .c
+        xor     ax, ax
+.c:
+        shr     ax, 1
+        mov     di, ax                  ; C
+        mov     ax, bx
+        sub     ax, di                  ; d = gx - C
+        push    ax
+        test    ax, ax
+        jge     .abs
+        neg     ax
+.abs:
+        cmp     byte [tfx_out], 0
+        je      .in
+        add     ax, ax
+.in:
+        movzx   eax, ax
+        movzx   ecx, word [tu]
+        imul    eax, ecx
+        movzx   ecx, word [tn]
+        xor     edx, edx
+        div     ecx                     ; |d| u / N (twice going out)
+        pop     dx
+        test    dx, dx
+        jge     .pos
+        neg     ax
+.pos:
+        ; x = C + that (in) or gx + that (out); dx = x - gx
+        cmp     byte [tfx_out], 0
+        jne     .o
+        add     ax, di
+        sub     ax, bx
+.o:
+        push    ax
+        mov     ax, [fh]
+        call    tf_away
+        mov     dx, ax
+        pop     cx
+        test    si, 1
+        jnz     .dn
+        neg     dx
+.dn:
+        jmp     tf_at
+
+; Random (letters): letter k while key(k) is below u (going out: tn - u)
+tf_rletters:
+        call    tf_hash
+        shr     eax, 26
+        mov     dx, ax
+        call    tf_level
+        cmp     dx, ax
+        jae     .ret
+        xor     cx, cx
+        xor     dx, dx
+        jmp     tf_at
+.ret:
+        ret
+
+; Sand: row t (j = h - 1 - t from the bottom) falls in during units j to
+; j + 8 from above, or falls out down to the band's bottom edge: the rows in
+; place are drawn in one piece, the (at most 7) falling ones one by one
+tf_sand:
+        mov     ax, [fh]
+        sub     ax, [tu]                ; h - u
+        jge     .a
+        xor     ax, ax
+.a:
+        mov     di, ax                  ; first falling row
+        cmp     byte [tfx_out], 0
+        jne     .outp
+        mov     ax, [fh]
+        add     ax, 7
+        sub     ax, [tu]
+        cmp     ax, [fh]
+        jge     .fall                   ; nothing in place yet
+        mov     [dg_rlo], ax            ; in place: h + 7 - u .. h - 1
+        jmp     .place
+.outp:
+        mov     [dg_rhi], ax            ; in place: 0 .. h - u - 1
+.place:
+        push    di
+        xor     cx, cx
+        xor     dx, dx
+        call    tf_at
+        pop     di
+.fall:
+        mov     ax, [fh]
+        sub     ax, [tu]
+        add     ax, 7
+        cmp     ax, [fh]
+        jle     .e
+        mov     ax, [fh]
+.e:
+        mov     [tf_end], ax            ; falling rows di .. h + 6 - u
+.row:
+        cmp     di, [tf_end]
+        jge     .ret
+        mov     cx, [fh]
+        dec     cx
+        sub     cx, di                  ; j
+        mov     ax, [tu]
+        sub     ax, cx                  ; u - j, 1 to 7
+        cmp     byte [tfx_out], 0
+        jne     .out
+        ; y = (t + 1) (u - j) / 8 - 1
+        lea     dx, [di + 1]
+        imul    dx, ax
+        shr     dx, 3
+        dec     dx
+        sub     dx, di
+        jmp     .draw
+.out:
+        ; y = t + (h - t) (u - j) / 8
+        mov     dx, [fh]
+        sub     dx, di
+        imul    dx, ax
+        shr     dx, 3
+.draw:
+        mov     [dg_rlo], di
+        lea     ax, [di + 1]
+        mov     [dg_rhi], ax
+        push    di
+        xor     cx, cx
+        call    tf_at
+        pop     di
+        inc     di
+        jmp     .row
+.ret:
+        ret
+
+; Slide: the window's width times f / N to the right (coming in moving
+; left), to the left going out; "R" the other way
+tf_slide:
+        mov     ax, [ww]
+        call    tf_away
+        mov     cx, ax
+        mov     al, [tfx_out]
+        cmp     byte [tfx_dir], 'R'
+        jne     .s
+        xor     al, 1
+.s:
+        test    al, al
+        jz      .r
+        neg     cx
+.r:
+        xor     dx, dx
+        jmp     tf_at
+
+; Spiral: f / 64 of the cell's size off its place at angle (2f + 8k) of 64
+; ("L": turning the other way)
+tf_spiral:
+        call    tf_level
+        neg     ax
+        add     ax, [tn]                ; f
+        mov     di, ax
+        add     ax, ax
+        mov     dx, si
+        shl     dx, 3
+        add     ax, dx
+        and     ax, 63
+        cmp     byte [tfx_dir], 'L'
+        jne     .a
+        neg     ax
+        and     ax, 63
+.a:
+        push    ax
+        add     ax, 16
+        and     ax, 63
+        mov     cx, [fw]
+        call    .scaled
+        pop     ax
+        push    cx
+        mov     cx, [fh]
+        call    .scaled
+        mov     dx, cx
+        pop     cx
+        jmp     tf_at
+; CX = size * f * |sin(AX)| / 4096 with sin's sign
+.scaled:
+        push    bx
+        movzx   bx, al
+        movsx   eax, byte [tf_sin + bx]
+        push    ax
+        test    eax, eax
+        jge     .p
+        neg     eax
+.p:
+        movzx   ecx, cx
+        movzx   ebx, di
+        imul    ecx, ebx
+        imul    ecx, eax
+        shr     ecx, 12
+        pop     ax
+        test    ax, ax
+        jge     .q
+        neg     cx
+.q:
+        pop     bx
+        ret
+
+; Split: the top half from the left, the bottom half from the right ("R":
+; the other way round), the window's width times f / N
+tf_split:
+        mov     ax, [fh]
+        shr     ax, 1
+        mov     [dg_rhi], ax
+        call    tf_halves
+        mov     ax, [fh]
+        mov     [dg_rhi], ax
+        shr     ax, 1
+        mov     [dg_rlo], ax
+        jmp     tf_halves.second
+
+; the rows in dg_rlo .. dg_rhi - 1 (or dg_rpar's) at -s * W f / N, then
+; (.second) at +s * W f / N, s = -1 for "R"
+tf_halves:
+        mov     ax, [ww]
+        call    tf_away
+        cmp     byte [tfx_dir], 'R'
+        je      .r
+        neg     ax
+.r:
+        mov     cx, ax
+        xor     dx, dx
+        jmp     tf_at
+.second:
+        mov     ax, [ww]
+        call    tf_away
+        cmp     byte [tfx_dir], 'R'
+        jne     .r2
+        neg     ax
+.r2:
+        mov     cx, ax
+        xor     dx, dx
+        jmp     tf_at
+
+; Weave (rows): even rows from the left, odd rows from the right
+tf_wrows:
+        mov     byte [dg_rpar], 1
+        call    tf_halves
+        mov     byte [dg_rpar], 2
+        jmp     tf_halves.second
+
+; Wipe: an edge across the window (columns W u / N) or the band (rows h u / N)
+tf_wipe:
+        mov     ax, [ww]
+        call    tf_part
+        mov     di, ax                  ; E
+        mov     ax, [fh]
+        call    tf_part
+        mov     dx, ax                  ; e
+        mov     al, [tfx_dir]
+        mov     ah, [tfx_out]
+        cmp     al, 'R'
+        je      .r
+        cmp     al, 'L'
+        je      .l
+        cmp     al, 'D'
+        jne     .u
+        test    ah, ah
+        jz      .top                    ; in: rows 0 .. e - 1
+        jmp     .bottom2                ; out: rows e .. h - 1
+.u:
+        test    ah, ah
+        jz      .bottom                 ; in: rows h - e .. h - 1
+        cmp     al, 'U'
+        jne     .bottom2                ; out, any other: as "D"
+        ; out "U": rows 0 .. h - e - 1
+        mov     ax, [fh]
+        sub     ax, dx
+        mov     [dg_rhi], ax
+        jmp     .draw
+.top:
+        mov     [dg_rhi], dx
+        jmp     .draw
+.bottom:
+        mov     ax, [fh]
+        sub     ax, dx
+        mov     [dg_rlo], ax
+        jmp     .draw
+.bottom2:
+        mov     [dg_rlo], dx
+        jmp     .draw
+.r:
+        test    ah, ah
+        jnz     .r2
+        mov     word [dg_clo], 0        ; in: columns 0 .. E - 1
+        mov     [dg_chi], di
+        jmp     .cols
+.r2:
+        mov     [dg_clo], di            ; out: columns E .. W - 1
+        mov     ax, [ww]
+        mov     [dg_chi], ax
+        jmp     .cols
+.l:
+        mov     ax, [ww]
+        sub     ax, di
+        cmp     byte [tfx_out], 0
+        jne     .l2
+        mov     [dg_clo], ax            ; in: columns W - E .. W - 1
+        mov     cx, [ww]
+        mov     [dg_chi], cx
+        jmp     .cols
+.l2:
+        mov     word [dg_clo], 0        ; out: columns 0 .. W - E - 1
+        mov     [dg_chi], ax
+.cols:
+        mov     ax, [bmarg]             ; window columns -> band columns
+        add     [dg_clo], ax
+        add     [dg_chi], ax
+.draw:
+        xor     cx, cx
+        xor     dx, dx
+        jmp     tf_at
+
+; AX = V * tu / tn
+tf_part:
+        mul     word [tu]
+        div     word [tn]
+        ret
+
+; no letters: the text fade-out is over
+no_letter:
+        ret
