@@ -9,6 +9,8 @@ constexpr uint8_t esc = 27, sub = 26;
 constexpr int maxrow = 1 << 20;  // rows past the screen only count, up to here
 constexpr int maxparams = 16;
 constexpr size_t maxsequence = 64;  // bytes after ESC [; a longer sequence is dropped
+// ANSI's colour numbers (1 red, 4 blue) to the PC's (1 blue, 4 red).
+constexpr int pccolour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct painter {
     uint8_t* screen;
@@ -49,8 +51,9 @@ struct painter {
     }
     void sgr(const int* p, int n)
     {
+        static const int none[1] = {0};
         if (n == 0)
-            p = &n, n = 1;  // no parameter: 0
+            p = none, n = 1;  // no parameter: 0
         for (int i = 0; i < n; ++i) {
             int v = p[i];
             if (v == 0)
@@ -68,11 +71,11 @@ struct painter {
             else if (v == 27)
                 reverse = false;
             else if (v >= 30 && v <= 37)
-                fg = v - 30;
+                fg = pccolour[v - 30];
             else if (v == 39)
                 fg = 7;
             else if (v >= 40 && v <= 47)
-                bg = v - 40;
+                bg = pccolour[v - 40];
             else if (v == 49)
                 bg = 0;
         }

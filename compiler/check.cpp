@@ -105,6 +105,7 @@ std::vector<checkline> checkintro()
     auto pixels = std::make_unique<uint8_t[]>(pcxpixels);
     struct background {
         std::string name;
+        size_t after;  // its lines end here in c.lines
         histogram used;
     };
     std::vector<background> backs;
@@ -115,12 +116,11 @@ std::vector<checkline> checkintro()
         std::string label = std::string("picture ") + (char)('A' + i);
         if (!readpicture(c, name, label, pixels.get()))
             continue;
-        background b{name + " (" + label + ")", {}};
+        background b{name + " (" + label + ")", c.lines.size(), {}};
         for (int p = 0; p < pcxpixels; ++p)
             ++b.used[pixels[p]];
         backs.push_back(b);
     }
-    size_t colourlines = c.lines.size();
 
     std::string name = withext(qz.ansi, ".BIN");
     if (FILE* f = dos_fopen(name.c_str(), "rb")) {
@@ -178,7 +178,10 @@ std::vector<checkline> checkintro()
     bool havex = readpicture(c, withext(qz.fontpictx, ".PCX"), "font picture X", pictx.get());
     bool havey = qz.fontpicty[0] && readpicture(c, withext(qz.fontpicty, ".PCX"), "font picture Y", picty.get());
 
-    std::vector<checkline> crdlines, textwarn, colourwarn;
+    // Remarks that go behind the lines of the input they concern: at the
+    // position in c.lines where that input's lines end.
+    std::vector<std::pair<size_t, checkline>> behind;
+    std::vector<checkline> crdlines, textwarn;
     if (havecrd) {
         int w = crd.charx, h = crd.chary;
         std::vector<int> right, bottom, inY, nopicture;
@@ -218,8 +221,9 @@ std::vector<checkline> checkintro()
                     missing.push_back(b);
             if (!missing.empty())
                 textwarn.push_back({false, textname + ": " + std::to_string(missing.size()) +
-                                               " characters have no glyph cell in " + crdname +
-                                               " and show as blanks: " + charlist(missing)});
+                                               (missing.size() == 1 ? " character has" : " characters have") +
+                                               " no glyph cell in " + crdname + " and show as blanks: " +
+                                               charlist(missing)});
         }
 
         // Every colour but 0 in the cells takes the font's palette.
@@ -239,20 +243,24 @@ std::vector<checkline> checkintro()
                     count += b.used[i];
                 }
             if (count)
-                colourwarn.push_back({false, b.name + ": " + std::to_string(count) +
+                behind.push_back({b.after, {false, b.name + ": " + std::to_string(count) +
                                                  " pixels in colours that the font uses too (" + ranges(shared) +
-                                                 "): they show in the font's colours"});
+                                                 "): they show in the font's colours"}});
         }
     }
 
-    // Each remark beside the input it concerns, in the compile's order.
-    std::vector<checkline> out(c.lines.begin(), c.lines.begin() + (long)colourlines);
-    out.insert(out.end(), colourwarn.begin(), colourwarn.end());
-    out.insert(out.end(), c.lines.begin() + (long)colourlines, c.lines.begin() + (long)textlines);
-    out.insert(out.end(), textwarn.begin(), textwarn.end());
-    out.insert(out.end(), c.lines.begin() + (long)textlines, c.lines.begin() + (long)crdend);
-    out.insert(out.end(), crdlines.begin(), crdlines.end());
-    out.insert(out.end(), c.lines.begin() + (long)crdend, c.lines.end());
+    for (auto& l : textwarn)
+        behind.push_back({textlines, l});
+    for (auto& l : crdlines)
+        behind.push_back({crdend, l});
+    std::vector<checkline> out;
+    size_t k = 0;
+    for (size_t i = 0; i <= c.lines.size(); ++i) {
+        for (; k < behind.size() && behind[k].first == i; ++k)
+            out.push_back(behind[k].second);
+        if (i < c.lines.size())
+            out.push_back(c.lines[i]);
+    }
 
     if (misc.mod[0]) {
         std::string mod = withext(misc.mod, ".MOD");

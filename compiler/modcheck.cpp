@@ -94,15 +94,17 @@ std::string modcheck(FILE* f, modinfo* out)
                 why = checkform(h, size, 31, fm.channels, info);
             }
     if (!known) {
-        if (!looks15(h)) {
+        // No signature the player knows: a 15-sample module, or nothing it plays.
+        why = looks15(h) ? checkform(h, size, 15, 4, info) : "no 15-sample module";
+        if (!why.empty() && size >= headersize(31)) {
             std::string sig;
-            for (int i = 1080; i < 1084 && size >= 1084; ++i)
+            for (int i = 1080; i < 1084; ++i)
                 sig += h[i] >= 32 && h[i] < 127 ? std::string(1, (char)h[i]) : "?";
-            return "not a module the player knows: " +
-                   (sig.empty() ? std::string("no signature") : "the signature \"" + sig + "\" is") +
-                   " none of M.K., M!K!, FLT4, 4CHN, 6CHN, 8CHN, and it is no 15-sample module";
+            return "not a module the player knows: the signature \"" + sig +
+                   "\" is none of M.K., M!K!, FLT4, 4CHN, 6CHN, 8CHN, and as a 15-sample module: " + why;
         }
-        why = checkform(h, size, 15, 4, info);
+        if (!why.empty())
+            return "not a module the player knows: as a 15-sample module: " + why;
     }
     if (why.empty() && out)
         *out = info;

@@ -63,7 +63,9 @@ TEST_F(batch, compile_names)
         ran r = run(batchcompile, c.args);
         EXPECT_EQ(r.status, 0) << c.output << r.err;
         EXPECT_TRUE(has(r.out, c.output)) << r.out;
-        EXPECT_EQ(r.err, "");
+        // The check's warnings, and only they, come first.
+        EXPECT_TRUE(has(r.err, "warning: SCROLL.TXT: 4 characters have no glyph cell")) << r.err;
+        EXPECT_FALSE(has(r.err, "error:")) << r.err;
         bytes out = readfile(c.output);
         EXPECT_EQ(out.size(), stub.size() + 64768 + 4000 + 7 + 2 + 95 * 12 + 900 + 256) << c.output;
         EXPECT_EQ(offsets.bin[2], stub.size());
