@@ -188,3 +188,40 @@ TEST_F(batch, inspect_says_when_a_table_is_not_valid)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing.err, "can't open NONE.EXE"));
 }
+
+TEST_F(batch, ansi_writes_a_screen_block)
+{
+    std::string tall;
+    for (int r = 0; r < 30; ++r)
+        tall += "\x1b[1;34mrow\r\n";
+    writefile("ART.ANS", tall);
+    writefile("LONGNAMED.ANS", std::string("x"));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"ART.ANS"}, 0, "qz: wrote ART.BIN\n", "qz: ART.ANS draws on 30 rows: the screen keeps the first 25\n"},
+        {{"ART.ANS", "end"}, 0, "qz: wrote END.BIN\n", "qz: ART.ANS draws on 30 rows: the screen keeps the first 25\n"},
+        {{"LONGNAMED.ANS"}, 2, "",
+         "qz: LONGNAMED.ANS: give the screen a name of at most 8 characters: qz ansi LONGNAMED.ANS NAME\n"},
+        {{"ART.ANS", "TOOLONGNAME"}, 2, "",
+         "qz: TOOLONGNAME: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{"ART.ANS", "ART.ANS"}, 1, "", "qz: ART.ANS is the art itself: give another output name\n"},
+        {{"NONE.ANS", "X"}, 1, "", "qz: can't open NONE.ANS\n"},
+    };
+    for (auto& c : cases) {
+        ran r = run(batchansi, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    bytes screen = readfile("END.BIN");
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(screen[0], 'r');
+    EXPECT_EQ(screen[1], 0x09);  // bright blue
+    EXPECT_EQ(screen[24 * 160], 'r');
+    EXPECT_EQ(readfile("ART.BIN"), screen);
+    EXPECT_EQ(readfile("ART.ANS").size(), tall.size());
+}
