@@ -1,35 +1,9 @@
 // qz compile and qz inspect, as build scripts call them.
 #include "compiler/batch.h"
+#include "tests/compiler/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
 namespace {
-
-struct ran {
-    int status;
-    std::string out, err;
-};
-
-std::string readback(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        s += (char)c;
-    std::fclose(f);
-    return s;
-}
-
-ran run(int (*cmd)(int, char**, FILE*, FILE*), std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    int status = cmd((int)argv.size(), argv.data(), out, err);
-    return {status, readback(out), readback(err)};
-}
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/batch.h"
 #include "project/projfile.h"
+#include "tests/compiler/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 #include "tests/compiler/modfile.h"
 
@@ -14,12 +15,7 @@ std::string printed(const std::vector<checkline>& lines, bool warningsonly = fal
 {
     FILE* f = std::tmpfile();
     printcheck(lines, f, warningsonly);
-    std::string s;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        s += (char)c;
-    std::fclose(f);
-    return s;
+    return readback(f);
 }
 
 bytes withbyte(bytes b, size_t at, uint8_t v)
@@ -166,27 +162,6 @@ TEST_F(check, the_command_and_the_compile)
     bytes img(projsize);
     packintro((uint8_t(&)[projsize])*img.data());
     writefile("DEMO.QZ", img);
-    struct ran {
-        int status;
-        std::string out, err;
-    };
-    auto run = [](int (*cmd)(int, char**, FILE*, FILE*), std::vector<std::string> args) {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        FILE* out = std::tmpfile();
-        FILE* err = std::tmpfile();
-        int st = cmd((int)argv.size(), argv.data(), out, err);
-        auto back = [](FILE* f) {
-            std::string s;
-            std::rewind(f);
-            for (int c; (c = std::fgetc(f)) != EOF;)
-                s += (char)c;
-            std::fclose(f);
-            return s;
-        };
-        return ran{st, back(out), back(err)};
-    };
     ran clean = run(batchcheck, {});  // the one project file of the directory
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.err, "");

@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import xdisplay  # noqa: E402
+
 SKIP = 77
 
 
@@ -29,21 +32,8 @@ if not os.path.exists(stub):
     skip("the player stub is not built")
 
 work = tempfile.mkdtemp(prefix="qz-play-")
-procs = []
-
-
-def cleanup():
-    for p in procs:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    shutil.rmtree(work, ignore_errors=True)
-
-
-def fail(msg):
-    print("FAIL: " + msg)
-    cleanup()
-    sys.exit(1)
+session = xdisplay.Session(work)
+procs, cleanup, fail = session.procs, session.cleanup, session.fail
 
 
 for name in os.listdir(demodir):
@@ -60,27 +50,11 @@ r = subprocess.run([qz, "play", "DEMO"], cwd=work, env=dict(os.environ, PATH=emp
 if r.returncode != 1 or "package dosbox" not in r.stderr:
     fail(f"without DOSBox: status {r.returncode}, {r.stderr!r}")
 
-rfd, wfd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                        pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-procs.append(xvfb)
-os.close(wfd)
-num = b""
-while not num.endswith(b"\n"):
-    b = os.read(rfd, 16)
-    if not b:
-        fail("Xvfb did not start")
-    num += b
-os.close(rfd)
-env = dict(os.environ, DISPLAY=":" + num.decode().strip(), SDL_AUDIODRIVER="dummy", HOME=work, TMPDIR=scratch)
-env.pop("SDL_VIDEODRIVER", None)
+env = session.start_display(SDL_AUDIODRIVER="dummy", HOME=work, TMPDIR=scratch)
 
 
-def xdo(*args, timeout=30):
-    r = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True, timeout=timeout)
-    if r.returncode != 0:
-        fail(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
-    return r.stdout
+def xdo(*args):
+    return session.xdo(*args, timeout=30)
 
 
 start = time.monotonic()
