@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "compiler/ansiart.h"
+#include "compiler/check.h"
 #include "compiler/compile.h"
 #include "compiler/introcheck.h"
+#include "compiler/play.h"
 #include "host/dos.h"
+#include "project/projfile.h"
 #include "project/qzrec.h"
 
 namespace {
@@ -20,9 +25,76 @@ std::string upper(std::string s)
     return s;
 }
 
-bool hasext(const std::string& name) { return name.find('.', 1) != std::string::npos; }
+std::string basename(const std::string& name) { return name.substr(0, name.find('.', 1)); }
+
+// The one file of the current directory that matches mask and passes test;
+// empty, with a message, when there is none or more than one.
+template <class testfn>
+std::string onlyfile(const char* mask, const char* what, testfn test, FILE* err)
+{
+    std::vector<std::string> found;
+    ffblk ff;
+    for (int r = findfirst(mask, &ff, 0); r == 0; r = findnext(&ff))
+        if (test(ff.ff_name))
+            found.push_back(ff.ff_name);
+    if (found.size() == 1)
+        return found[0];
+    if (found.empty())
+        std::fprintf(err, "qz: no %s in this directory: name one\n", what);
+    else {
+        std::string list;
+        for (auto& n : found)
+            list += (list.empty() ? "" : ", ") + n;
+        std::fprintf(err, "qz: %zu %ss in this directory (%s): name one\n", found.size(), what, list.c_str());
+    }
+    return "";
+}
+
+// The project file: loaded over the start-up values, as a short file in
+// the editor's load.
+bool loadproject(const std::string& project, FILE* err)
+{
+    resetintro();
+    if (!projload(project.c_str())) {
+        std::fprintf(err, "qz: can't open %s\n", project.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool isintro(const std::string& name)
+{
+    FILE* f = dos_fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    introlayout l;
+    std::string why;
+    bool ok = introread(f, l, why);
+    std::fclose(f);
+    return ok;
+}
 
 }  // namespace
+
+std::string batchname(const char* arg, const char* ext, FILE* err)
+{
+    std::string name = arg;
+    if (name.find_first_of("/\\:") != std::string::npos || dos_resolve(name.c_str()).empty()) {
+        std::fprintf(err, "qz: %s: give a file name of the current directory\n", arg);
+        return "";
+    }
+    size_t dot = name.find('.', 1);
+    std::string base = name.substr(0, dot), x = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.size() > 8) {
+        std::fprintf(err, "qz: %s: a base name has at most 8 characters, as the editor's fields take them\n", arg);
+        return "";
+    }
+    if (x.size() > 3 || x.find('.') != std::string::npos) {
+        std::fprintf(err, "qz: %s: an extension has at most 3 characters\n", arg);
+        return "";
+    }
+    return dot == std::string::npos ? name + ext : name;
+}
 
 int batchcompile(int argc, char** argv, FILE* out, FILE* err)
 {
@@ -30,34 +102,21 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "Usage: qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n");
         return 2;
     }
-    std::string project = argv[0];
-    std::string base = project.substr(0, project.find('.', 1));
-    if (!hasext(project))
-        project += ".QZ";
-    if (dos_resolve(project.c_str()).empty()) {
-        std::fprintf(err, "qz: %s: give a file name of the current directory\n", project.c_str());
+    std::string project = batchname(argv[0], ".QZ", err);
+    if (project.empty())
         return 2;
-    }
-    std::string output = argc == 2 ? argv[1] : base;
-    if (!hasext(output))
-        output += ".EXE";
+    std::string output = batchname(argc == 2 ? argv[1] : basename(project).c_str(), ".EXE", err);
+    if (output.empty())
+        return 2;
     output = upper(output);
     std::error_code ec;
     if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
         std::fprintf(err, "qz: %s is the project file: give another output name\n", output.c_str());
         return 1;
     }
-
-    FILE* f = dos_fopen(project.c_str(), "rb");
-    if (!f) {
-        std::fprintf(err, "qz: can't open %s\n", project.c_str());
+    if (!loadproject(project, err))
         return 1;
-    }
-    // A short project file leaves the start-up values in what it lacks.
-    resetintro();
-    std::fread(&qz, 1, sizeof qz, f);
-    std::fread(&misc, 1, sizeof misc, f);
-    std::fclose(f);
+    printcheck(checkintro(), err, true);
 
     compileresult r = compileto(output.c_str());
     if (r.fail != compile_ok) {
@@ -75,4 +134,141 @@ int batchinspect(int argc, char** argv, FILE* out, FILE* err)
         return 2;
     }
     return introinspect(argv[0], out, err);
+}
+
+int batchcheck(int argc, char** argv, FILE* out, FILE* err)
+{
+    if (argc > 1) {
+        std::fprintf(err, "Usage: qz check [PROJECT[.QZ]]\n");
+        return 2;
+    }
+    std::string project = argc == 1 ? batchname(argv[0], ".QZ", err)
+                                    : onlyfile("*.QZ", "project file", [](const char*) { return true; }, err);
+    if (project.empty())
+        return 2;
+    if (!loadproject(project, err))
+        return 1;
+    std::vector<checkline> lines;
+    if (FILE* f = dos_fopen(project.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        long n = std::ftell(f);
+        std::fclose(f);
+        if (n != projsize)
+            lines.push_back({false, project + ": " + std::to_string(n) + " bytes, not 1125: " +
+                                        (n < projsize ? "what it lacks keeps the start-up values"
+                                                      : "only the first 1125 are read")});
+    }
+    std::vector<checkline> rest = checkintro();
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    printcheck(lines, err);
+    bool errors = false;
+    for (auto& l : lines)
+        errors = errors || l.error;
+    if (lines.empty())
+        std::fprintf(out, "qz: %s: every input is as the compile and the player take it\n", project.c_str());
+    return errors ? 1 : 0;
+}
+
+int batchplay(int argc, char** argv, FILE* out, FILE* err)
+{
+    (void)out;
+    if (argc > 1) {
+        std::fprintf(err, "Usage: qz play [INTRO[.EXE]]\n");
+        return 2;
+    }
+    std::string intro = argc == 1 ? batchname(argv[0], ".EXE", err)
+                                  : onlyfile("*.EXE", "intro",
+                                             [](const char* n) { return upper(n) != "QZ.EXE" && isintro(n); }, err);
+    if (intro.empty())
+        return 2;
+    std::string file = dos_resolve(intro.c_str());
+    if (dos::access(intro.c_str(), 0) != 0) {
+        std::fprintf(err, "qz: can't open %s\n", intro.c_str());
+        return 1;
+    }
+    // DOSBox's start-up batch runs the name as typed there: letters, digits
+    // and a few marks only (no %, which it would expand).
+    for (unsigned char c : file)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("._-", c))) {
+            std::fprintf(err, "qz: %s: DOSBox is given names of letters, digits, '_' and '-' only: rename it\n",
+                         file.c_str());
+            return 1;
+        }
+    FILE* f = dos_fopen(file.c_str(), "rb");
+    introlayout l;
+    std::string why;
+    bool ok = f && introread(f, l, why);
+    if (f)
+        std::fclose(f);
+    if (!ok) {
+        std::fprintf(err, "qz: %s is no intro: %s\n", file.c_str(), why.empty() ? "it can't be read" : why.c_str());
+        return 1;
+    }
+    return playdosbox(upper(file), err);
+}
+
+int batchansi(int argc, char** argv, FILE* out, FILE* err)
+{
+    if (argc < 1 || argc > 2) {
+        std::fprintf(err, "Usage: qz ansi FILE [OUT[.BIN]]\n");
+        return 2;
+    }
+    // The art may come from anywhere; the screen block is a file of the
+    // current directory, as the project names it.
+    std::string art = argv[0];
+    std::string output;
+    if (argc == 2)
+        output = batchname(argv[1], ".BIN", err);
+    else {
+        std::string stem = std::filesystem::path(art).stem().string();
+        if (stem.empty() || stem.size() > 8) {
+            std::fprintf(err, "qz: %s: give the screen a name of at most 8 characters: qz ansi %s NAME\n",
+                         art.c_str(), art.c_str());
+            return 2;
+        }
+        output = batchname(stem.c_str(), ".BIN", err);
+    }
+    if (output.empty())
+        return 2;
+    output = upper(output);
+
+    FILE* f = std::fopen(art.c_str(), "rb");
+    if (!f) {
+        std::fprintf(err, "qz: can't open %s\n", art.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
+    bool readerr = std::ferror(f);
+    std::fclose(f);
+    if (readerr) {
+        std::fprintf(err, "qz: can't read %s\n", art.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(art, dos_resolve(output.c_str()), ec)) {
+        std::fprintf(err, "qz: %s is the art itself: give another output name\n", output.c_str());
+        return 1;
+    }
+
+    uint8_t screen[ansiscreensize];
+    int rows = ansi_render(data.data(), data.size(), screen);
+    dos_newfile nf;
+    bool ok = dos_create(nf, output.c_str());
+    if (ok && std::fwrite(screen, 1, sizeof screen, nf.f) != sizeof screen) {
+        dos_discard(nf);
+        ok = false;
+    } else if (ok)
+        ok = dos_commit(nf);
+    if (!ok) {
+        std::fprintf(err, "qz: can't write %s\n", output.c_str());
+        return 1;
+    }
+    if (rows > ansirows)
+        std::fprintf(err, "qz: %s draws on %d rows: the screen keeps the first 25\n", art.c_str(), rows);
+    std::fprintf(out, "qz: wrote %s\n", output.c_str());
+    return 0;
 }

@@ -1,12 +1,31 @@
-// The compile and the table check for build scripts: qz compile, qz inspect.
+// The commands for build scripts and the shell: qz compile, qz inspect,
+// qz check, qz play, qz ansi. Each takes its arguments after the command
+// word and writes to out and err; the result is the exit status.
 #pragma once
 #include <cstdio>
+#include <string>
 
 // qz compile PROJECT[.QZ] [OUTPUT[.EXE]]: load the project file, compile it
 // in the current directory. The output defaults to the project's base name
-// with ".EXE". Exit status 0 on success; otherwise a message on err naming
-// the file that failed.
+// with ".EXE". The check's warnings go to err first. Exit status 0 on
+// success; otherwise a message on err naming the file that failed.
 int batchcompile(int argc, char** argv, FILE* out, FILE* err);
 
 // qz inspect FILE.EXE: the offset table and the size of every block.
 int batchinspect(int argc, char** argv, FILE* out, FILE* err);
+
+// qz check [PROJECT[.QZ]]: every input of the project, one line on err for
+// each problem. Status 1 when the compile would stop, else 0.
+int batchcheck(int argc, char** argv, FILE* out, FILE* err);
+
+// qz play [INTRO[.EXE]]: the intro in DOSBox; DOSBox's exit status.
+int batchplay(int argc, char** argv, FILE* out, FILE* err);
+
+// qz ansi FILE [OUT[.BIN]]: ANSI art or plain text to an ANSI screen block.
+int batchansi(int argc, char** argv, FILE* out, FILE* err);
+
+// A name typed for a file of the current directory, as the editor's fields
+// make them: no directory, a base name of 1 to 8 characters, an extension of
+// at most 3; ext is added when it has none. Empty, with a message on err,
+// when the name can't be one.
+std::string batchname(const char* arg, const char* ext, FILE* err);

@@ -7,10 +7,12 @@
 #include <system_error>
 #include <vector>
 
+#include "compiler/cells.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "host/dos.h"
 #include "host/pc.h"
+#include "host/system.h"
 #include "project/editor.h"
 #include "project/qzrec.h"
 #include "shell/filelist.h"
@@ -118,35 +120,26 @@ bool readfontpicture(compilejob& j, uint8_t*& buf)
     return true;
 }
 
-// Cell k's pixel (col, row): the linear address in the picture its x names;
-// 0 where there is no picture or the address passes its end.
-void cutcell(const uint8_t* crds, int k, int w, int h, uint8_t* cell)
-{
-    uint16_t x = crd_x(crds, k);
-    unsigned y = crd_y(crds, k);
-    const uint8_t* pict = nullptr;
-    unsigned left = 0;
-    if (x == crdunset || x >= 640)
-        pict = nullptr;
-    else if (x >= 320)
-        pict = scrollsprite, left = x - 320u;
-    else
-        pict = gscrn, left = x;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            unsigned at = (y + (unsigned)row) * pcxwidth + left + (unsigned)col;
-            *cell++ = pict && at < (unsigned)pcxpixels ? pict[at] : 0;
-        }
-}
-
 }  // namespace
+
+FILE* openstub(std::string* where)
+{
+    // The one in the current directory wins, also when it can't be read.
+    std::string path = dos::access("QZ.EXE", 0) == 0 ? "QZ.EXE" : host_installedfile("QZ.EXE");
+    if (where)
+        *where = path;
+    if (path.empty())
+        return nullptr;
+    return path == "QZ.EXE" ? dos_fopen("QZ.EXE", "rb") : std::fopen(path.c_str(), "rb");
+}
 
 compileresult compileto(const char* output)
 {
     std::memset(&offsets, 0, sizeof offsets);
     compilejob j;
 
-    if (!openinput(j, "QZ.EXE"))
+    j.in = openstub();
+    if (!j.in)
         return {compile_cantopen, "QZ.EXE"};
     if (isinput(output)) {
         closeinput(j);
@@ -248,7 +241,7 @@ compileresult compileto(const char* output)
         int w = crd.charx, h = crd.chary;
         std::vector<uint8_t> cells((size_t)glyphcount * w * h);
         for (int k = 0; k < glyphcount; ++k)
-            cutcell(crd.crds, k, w, h, cells.data() + (size_t)k * w * h);
+            cutcell(crd.crds, k, w, h, gscrn, scrollsprite, cells.data() + (size_t)k * w * h);
         put(j, cells.data(), cells.size());
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "compiler/offrec.h"
@@ -27,6 +28,11 @@ struct compileresult {
     compilefail fail;
     std::string file;  // the file that failed
 };
+
+// The player stub that the compile copies: QZ.EXE of the current directory
+// when there is one, else the one installed with the program; nullptr when
+// neither can be opened. where (when given) gets the path, empty for none.
+FILE* openstub(std::string* where = nullptr);
 
 // The compile of qz and misc into the file output in the current directory.
 // The output is written beside its target and takes its name only when

@@ -71,15 +71,11 @@ void saveintro()
     pmakeintro();
 }
 
-void loadintro()
+bool projload(const char* name)
 {
-    char name[13];
-    askname("Load : [        ].QZ", name);
     FILE* f = dos_fopen(name, "rb");  // reading needs no write access
-    if (!f) {
-        scrnprint("Can't open file!", 0, 0, 0x0F);
-        return;
-    }
+    if (!f)
+        return false;
     // A short file replaces only the bytes it has; a longer one gives its
     // first 1125.
     uint8_t img[projsize];
@@ -93,5 +89,16 @@ void loadintro()
     }
     std::fclose(f);
     unpackintro(img);
+    return true;
+}
+
+void loadintro()
+{
+    char name[13];
+    askname("Load : [        ].QZ", name);
+    if (!projload(name)) {
+        scrnprint("Can't open file!", 0, 0, 0x0F);
+        return;
+    }
     pmakeintro();
 }

@@ -8,6 +8,11 @@ constexpr int projsize = 225 + 900;
 void packintro(uint8_t (&img)[projsize]);
 void unpackintro(const uint8_t (&img)[projsize]);
 
+// Load the project file name (a DOS file name) over the project in memory,
+// as the editor's load does: false when it can't be opened, the project then
+// unchanged.
+bool projload(const char* name);
+
 // The editor's save and load commands: ask for a base name over the list of
 // "*.qz" files, then write or read base name + ".QZ" and repaint the editor.
 void saveintro();

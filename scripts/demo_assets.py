@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Pieces of the demo workspace that no picture tool makes: the font picture
-as a PPM (glyphs of a Debian console font, for ppmtopcx), its palette and its
-coordinate file, the ANSI screen, the text and the project file; and checks
-of the PCX files that the tools wrote.
+"""Pieces of the demo workspace that stand in for what a person draws or
+types: the font's glyphs (of a Debian console font) as a PPM drawing with
+its coordinate file, the ANSI art, the text and the project file; and checks
+of the files that README's recipes made of them.
 
 Used by make-demo.sh; each subcommand writes into the current directory.
 """
@@ -12,7 +12,7 @@ import sys
 
 CELLW, CELLH = 16, 32          # console glyphs of 8 x 16, doubled
 COLS = 320 // CELLW            # 20 cells a row, 5 rows for the 95 characters
-FONTCOLOURS = list(range(241, 256))  # glyph colours; far above the backgrounds' indices
+FONTCOLOURS = list(range(241, 256))  # glyph colours; above the backgrounds' 0 to 239
 
 
 def psf_glyphs(path):
@@ -24,21 +24,18 @@ def psf_glyphs(path):
     return [data[4 + c * height: 4 + (c + 1) * height] for c in range(256)], height
 
 
-def palette():
-    """256 distinct colours: 0 black (the transparent colour of the player),
-    241 to 255 the glyphs' gradient from gold to red, the rest unused greys."""
-    pal = [(0, 0, 0)] + [(i, i, 255 - i) for i in range(1, 241)]
-    for k, _ in enumerate(FONTCOLOURS):
-        t = k / (len(FONTCOLOURS) - 1)
-        pal.append((255, int(230 - 170 * t), int(60 - 40 * t)))
-    assert len(pal) == 256 and len(set(pal)) == 256
-    return pal
+def glyphcolour(k):
+    """Colour k of the 15 glyph colours, gold to red, as README's recipe
+    makes them (ImageMagick's gradient:'#ffe63c-#ff3c14')."""
+    t = k / 14
+    return (255, round(230 - 170 * t), round(60 - 40 * t))
 
 
 def font(psf):
+    """FONT.ppm: the glyphs on black in the 15 colours, rows shaded from gold
+    to red; FONT.raw: the indices (241 to 255) it must come out as; FONT.CRD."""
     glyphs, height = psf_glyphs(psf)
     assert height == 16, "an 8 x 16 console font"
-    pal = palette()
     index = [[0] * 320 for _ in range(200)]
     crd = bytearray([CELLW, CELLH])
     for c in range(32, 127):
@@ -56,11 +53,10 @@ def font(psf):
         crd += struct.pack("<HB", x0, y0)
     crd.append(0)  # the spare byte
     assert len(crd) == 288
+    rgb = [(0, 0, 0)] * 241 + [glyphcolour(k) for k in range(15)]
     with open("FONT.ppm", "wb") as f:
         f.write(b"P6\n320 200\n255\n")
-        f.write(bytes(v for row in index for i in row for v in pal[i]))
-    with open("FONTPAL.ppm", "wb") as f:
-        f.write(b"P6\n256 1\n255\n" + bytes(v for rgb in pal for v in rgb))
+        f.write(bytes(v for row in index for i in row for v in rgb[i]))
     with open("FONT.raw", "wb") as f:  # the indices the PCX must decode to
         f.write(bytes(i for row in index for i in row))
     with open("FONT.CRD", "wb") as f:
@@ -68,16 +64,15 @@ def font(psf):
 
 
 def ansi():
-    """80 x 25 cells of character and attribute: a framed closing screen."""
-    cells = [[(0x20, 0x07)] * 80 for _ in range(25)]
+    """DEMO.ANS: a framed closing screen as an ANSI editor writes it (colours
+    by SGR, 80 characters a row and so no line ends, a SAUCE record);
+    DEMO.ref: the 4000 bytes of cells it stands for."""
+    cells = [[(0xB0, 0x01)] * 80 for _ in range(25)]  # light shade, blue
 
     def put(x, y, text, attr):
         for i, ch in enumerate(text.encode("cp437")):
             cells[y][x + i] = (ch, attr)
 
-    for y in range(25):
-        for x in range(80):
-            cells[y][x] = (0xB0, 0x01)  # light shade, blue
     x0, y0, x1, y1 = 14, 7, 65, 17
     for y in range(y0, y1 + 1):
         for x in range(x0, x1 + 1):
@@ -91,8 +86,30 @@ def ansi():
     put(x0 + 2, y0 + 8, "Made by make-demo.sh".center(x1 - x0 - 3), 0x17)
     data = bytes(b for row in cells for cell in row for b in cell)
     assert len(data) == 4000
-    with open("DEMO.BIN", "wb") as f:
+    with open("DEMO.ref", "wb") as f:
         f.write(data)
+
+    ansi_colour = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour -> ANSI colour number
+    out = bytearray(b"\x1b[0m\x1b[2J")
+    current = None
+    for row in cells:
+        for ch, attr in row:
+            if attr != current:
+                sgr = ["0"] + (["1"] if attr & 8 else []) + (["5"] if attr & 0x80 else [])
+                sgr += [str(30 + ansi_colour[attr & 7]), str(40 + ansi_colour[(attr >> 4) & 7])]
+                out += b"\x1b[" + ";".join(sgr).encode() + b"m"
+                current = attr
+            out.append(ch)
+    out += b"\x1b[0m\x1a"
+    sauce = bytearray(128)
+    sauce[0:7] = b"SAUCE00"
+    sauce[7:42] = b"The demo's closing screen".ljust(35)
+    sauce[90:94] = struct.pack("<I", len(out) - 1)
+    sauce[94], sauce[95] = 1, 1          # character art, ANSi
+    sauce[96:98] = struct.pack("<H", 80)  # columns
+    sauce[98:100] = struct.pack("<H", 25)
+    with open("DEMO.ANS", "wb") as f:
+        f.write(bytes(out) + bytes(sauce))
 
 
 TEXT = [

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Install the Debian packages that the build and the tests need (only those
-# missing), then configure and build. Usage: scripts/setup.sh [build-dir] [cmake args...]
+# missing), then configure and build.
+# Usage: scripts/setup.sh [build-dir] [--target=NAME...] [cmake args...]
+# (--target: build only those targets; default everything)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
+targets=()
+cmakeargs=()
+for a in "$@"; do
+    case "$a" in
+        --target=*) targets+=(--target "${a#--target=}") ;;
+        *) cmakeargs+=("$a") ;;
+    esac
+done
 
 missing=()
 while read -r pkg; do
@@ -20,5 +30,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake -S "$here" -B "$build" -G Ninja ${cmakeargs[@]+"${cmakeargs[@]}"} >/dev/null
+cmake --build "$build" -j "$(nproc)" ${targets[@]+"${targets[@]}"}

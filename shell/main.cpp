@@ -1,5 +1,6 @@
 // The program: with no arguments the system exactly as DOS ran it, in the
-// current directory, on the terminal it was started in.
+// current directory, on the terminal it was started in; with a project's
+// name, the same with that project loaded; and the commands for the shell.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "host/pc.h"
 #include "host/terminal.h"
 #include "host/window.h"
+#include "project/projfile.h"
+#include "project/qzrec.h"
 #include "shell/menu.h"
 
 #ifndef QZ_VERSION
@@ -20,13 +23,17 @@
 static void usage(FILE* out)
 {
     std::fprintf(out,
-                 "Usage: qz [--mono] [--window]\n"
+                 "Usage: qz [--mono] [--window] [PROJECT[.QZ]]\n"
                  "       qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n"
+                 "       qz check [PROJECT[.QZ]]\n"
+                 "       qz play [INTRO[.EXE]]\n"
+                 "       qz ansi FILE [OUT[.BIN]]\n"
                  "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
                  "\n"
                  "An authoring tool for DOS intro executables. Without arguments it edits\n"
-                 "the intro project in the current directory on this terminal.\n"
+                 "the intro project in the current directory on this terminal; with a\n"
+                 "project file's name it starts in the project editor with that project.\n"
                  "\n"
                  "  --mono      start in monochrome (video mode 7)\n"
                  "  --window    run in a window instead of the terminal\n"
@@ -35,8 +42,15 @@ static void usage(FILE* out)
                  "\n"
                  "  compile     compile a project file into an intro executable, in the\n"
                  "              current directory, as the editor's compile command does\n"
+                 "  check       check every input of a project as the compile and the\n"
+                 "              player will take it (status 1 when the compile would stop)\n"
+                 "  play        run an intro in DOSBox\n"
+                 "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
                  "  inspect     print the offset table of an intro executable and the\n"
-                 "              size of every block\n");
+                 "              size of every block\n"
+                 "\n"
+                 "Names are DOS file names of the current directory: a base name of at most\n"
+                 "8 characters; the extension shown is added when none is given.\n");
 }
 
 int main(int argc, char** argv)
@@ -45,8 +59,15 @@ int main(int argc, char** argv)
         return batchcompile(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0)
         return batchinspect(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
+        return batchcheck(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
+        return batchplay(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
+        return batchansi(argc - 2, argv + 2, stdout, stderr);
 
     bool mono = false, window = false;
+    std::string project;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -61,10 +82,24 @@ int main(int argc, char** argv)
             mono = true;
         else if (a == "--window")
             window = true;
-        else {
+        else if (!a.empty() && a[0] != '-' && project.empty()) {
+            project = batchname(argv[i], ".QZ", stderr);
+            if (project.empty())
+                return 2;
+        } else {
             std::fprintf(stderr, "qz: unknown argument '%s'\n", argv[i]);
             usage(stderr);
             return 2;
+        }
+    }
+
+    // The project is read before the terminal is taken: a file that can't be
+    // opened leaves it untouched.
+    if (!project.empty()) {
+        resetintro();
+        if (!projload(project.c_str())) {
+            std::fprintf(stderr, "qz: can't open %s\n", project.c_str());
+            return 1;
         }
     }
 
@@ -78,7 +113,7 @@ int main(int argc, char** argv)
     pc_reset(mono);
     mouse_poweron(true);
     host_attach(fe);
-    dosmain();
+    dosmain(!project.empty());
     fe->present();
     delete fe;
     return 0;

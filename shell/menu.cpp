@@ -17,15 +17,20 @@ void pmenu()
     scrnprint("[1] CRD editor", 22, 7, 0x78);
 }
 
-void dosmain()
+void dosmain(bool loaded)
 {
     scrn = *MK_FP(0x0040, 0x49) == 7 ? MK_FP(0xB000, 0) : MK_FP(0xB800, 0);
-    resetintro();
+    if (!loaded)
+        resetintro();
     clearwindow(0, 0, 79, 24);
     pmenu();
     initmouse();
     hidep();
     showp();
+    if (loaded) {
+        makeintro();
+        pmenu();
+    }
     for (;;) {
         if (!kbhit())
             continue;

@@ -1,35 +1,9 @@
 // qz compile and qz inspect, as build scripts call them.
 #include "compiler/batch.h"
+#include "tests/compiler/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
 namespace {
-
-struct ran {
-    int status;
-    std::string out, err;
-};
-
-std::string readback(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        s += (char)c;
-    std::fclose(f);
-    return s;
-}
-
-ran run(int (*cmd)(int, char**, FILE*, FILE*), std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    int status = cmd((int)argv.size(), argv.data(), out, err);
-    return {status, readback(out), readback(err)};
-}
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -63,7 +37,9 @@ TEST_F(batch, compile_names)
         ran r = run(batchcompile, c.args);
         EXPECT_EQ(r.status, 0) << c.output << r.err;
         EXPECT_TRUE(has(r.out, c.output)) << r.out;
-        EXPECT_EQ(r.err, "");
+        // The check's warnings, and only they, come first.
+        EXPECT_TRUE(has(r.err, "warning: SCROLL.TXT: 4 characters have no glyph cell")) << r.err;
+        EXPECT_FALSE(has(r.err, "error:")) << r.err;
         bytes out = readfile(c.output);
         EXPECT_EQ(out.size(), stub.size() + 64768 + 4000 + 7 + 2 + 95 * 12 + 900 + 256) << c.output;
         EXPECT_EQ(offsets.bin[2], stub.size());
@@ -185,4 +161,41 @@ TEST_F(batch, inspect_says_when_a_table_is_not_valid)
     ran missing = run(batchinspect, {"NONE.EXE"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing.err, "can't open NONE.EXE"));
+}
+
+TEST_F(batch, ansi_writes_a_screen_block)
+{
+    std::string tall;
+    for (int r = 0; r < 30; ++r)
+        tall += "\x1b[1;34mrow\r\n";
+    writefile("ART.ANS", tall);
+    writefile("LONGNAMED.ANS", std::string("x"));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"ART.ANS"}, 0, "qz: wrote ART.BIN\n", "qz: ART.ANS draws on 30 rows: the screen keeps the first 25\n"},
+        {{"ART.ANS", "end"}, 0, "qz: wrote END.BIN\n", "qz: ART.ANS draws on 30 rows: the screen keeps the first 25\n"},
+        {{"LONGNAMED.ANS"}, 2, "",
+         "qz: LONGNAMED.ANS: give the screen a name of at most 8 characters: qz ansi LONGNAMED.ANS NAME\n"},
+        {{"ART.ANS", "TOOLONGNAME"}, 2, "",
+         "qz: TOOLONGNAME: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{"ART.ANS", "ART.ANS"}, 1, "", "qz: ART.ANS is the art itself: give another output name\n"},
+        {{"NONE.ANS", "X"}, 1, "", "qz: can't open NONE.ANS\n"},
+    };
+    for (auto& c : cases) {
+        ran r = run(batchansi, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    bytes screen = readfile("END.BIN");
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(screen[0], 'r');
+    EXPECT_EQ(screen[1], 0x09);  // bright blue
+    EXPECT_EQ(screen[24 * 160], 'r');
+    EXPECT_EQ(readfile("ART.BIN"), screen);
+    EXPECT_EQ(readfile("ART.ANS").size(), tall.size());
 }

@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: menu, small, signals, stop, mouse, colours, graphics, altkeys, notty.
+Cases: project, menu, small, signals, stop, mouse, colours, graphics, altkeys, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -198,10 +198,13 @@ class Run:
     """qz started in an empty directory under tmux, its exit status and the
     terminal settings before and after it recorded by the shell around it."""
 
-    def __init__(self, qz, width=80, height=25, env="COLORTERM=truecolor", args=""):
+    def __init__(self, qz, width=80, height=25, env="COLORTERM=truecolor", args="", files=None):
         self.dir = tempfile.mkdtemp(prefix="qz-e2e-")
         self.work = os.path.join(self.dir, "work")
-        os.mkdir(self.work)
+        if files:
+            shutil.copytree(files, self.work)
+        else:
+            os.mkdir(self.work)
         self.t = Tmux(self.dir, width, height)
         d = self.dir
         inner = 'echo $$ > %s/pid; exec env %s "%s" %s' % (d, env, qz, args)
@@ -568,7 +571,37 @@ def case_notty(qz):
         check(p.returncode != 0 and out.read() == b"", "nothing written to a non-terminal")
 
 
-CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
+def case_project(qz):
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    # qz DEMO: the editor at once, on the demo project; Esc leads to the menu.
+    r = Run(qz, args="DEMO", files=demo)
+    try:
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        shown = "".join(text_of(t.screen()))
+        check("FONT" in shown and "Make Loader" not in shown, "the editor shows: %r" % shown[:400])
+        check(t.fmt("#{alternate_on}") == "1", "not on the alternate screen")
+        t.keys("Escape")
+        wait_for("the menu after the editor", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+    # A project that can't be opened: a message, status 1, the terminal as it was.
+    r = Run(qz, args="NOPE")
+    try:
+        rc = r.wait_exit()
+        check(rc == 1, "exit status %d" % rc)
+        r.expect_restored()
+        shown = text_of(r.t.screen())
+        check(shown[0].startswith("qz: can't open NOPE.QZ"), "the terminal shows: %r" % shown[:3])
+        check(all(not row.strip() for row in shown[1:]), "more on the terminal: %r" % shown[:4])
+    finally:
+        r.close()
+
+
+CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
          "altkeys": case_altkeys, "notty": case_notty}
 

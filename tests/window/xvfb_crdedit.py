@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import xdisplay  # noqa: E402
+
 SKIP = 77
 
 
@@ -61,45 +64,10 @@ def dac(c):
     return tuple((x << 2) | (x >> 4) for x in v)
 
 
-procs = []
-
-
-def cleanup():
-    for p in procs:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    shutil.rmtree(work, ignore_errors=True)
-
-
-def fail(msg):
-    print("FAIL: " + msg)
-    cleanup()
-    sys.exit(1)
-
-
-# A display of our own.
-rfd, wfd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                        pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-procs.append(xvfb)
-os.close(wfd)
-num = b""
-while not num.endswith(b"\n"):
-    b = os.read(rfd, 16)
-    if not b:
-        fail("Xvfb did not start")
-    num += b
-os.close(rfd)
-env = dict(os.environ, DISPLAY=":" + num.decode().strip())
-env.pop("SDL_VIDEODRIVER", None)
-
-
-def xdo(*args, timeout=15):
-    r = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True, timeout=timeout)
-    if r.returncode != 0:
-        fail(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
-    return r.stdout
+session = xdisplay.Session(work)
+procs, cleanup, fail = session.procs, session.cleanup, session.fail
+env = session.start_display()
+xdo = session.xdo
 
 
 app = subprocess.Popen([qz, "--window"], cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
