@@ -159,28 +159,32 @@ def main():
             worst = max(worst, bench_effects(args, stub, cyc))
         return worst
     for cyc in cycles:
+        jobs = []
         for name, w, h, font in SCENES:
-            work = os.path.abspath(os.path.join(args.work, "b%d" % w))
-            shutil.rmtree(work, ignore_errors=True)
-            os.makedirs(work)
             data = intro.build(stub, {0: test_player.picture(0)}, b"", text, w, h,
                                font(w, h), heavy_misc())
-            with open(os.path.join(work, "B.EXE"), "wb") as f:
-                f.write(data)
-            rc = dosbox.run(work, ["B.EXE /T:%d" % args.frames], cycles=cyc,
-                            limit=args.frames // 50 + 60)
-            path = os.path.join(work, "QZDUMP.BIN")
-            if rc != 0 or not os.path.exists(path):
-                print("cycles=%s, %s: no dump (DOSBox status %d)" % (cyc, name, rc))
+            jobs.append((name + ", 320-pixel scroller, all effects each frame", data, args.frames))
+        # picture changes ("Pop" out and in) with the 32x32 letter font: frames
+        # 350 and 700 each bring a new picture
+        m = heavy_misc()
+        m[intro.M_FADEIN] = m[intro.M_FADEOUT] = m[intro.M_TFADEIN] = 0
+        data = intro.build(stub, {0: test_player.picture(0), 5: test_player.picture(1)}, b"",
+                           text, 32, 32, stroke_font(32, 32), m)
+        jobs.append(("32x32 letter font, two picture changes (Pop)", data, 760))
+        with concurrent.futures.ThreadPoolExecutor(4) as ex:
+            results = list(ex.map(lambda j: run_one(
+                stub, os.path.abspath(os.path.join(args.work, "s%d" % jobs.index(j))),
+                j[1], j[2], cyc), jobs))
+        for (name, _, frames), r in zip(jobs, results):
+            if r is None:
+                print("cycles=%s, %s: no dump" % (cyc, name))
                 worst = max(worst, 1)
                 continue
-            with open(path, "rb") as f:
-                stats = f.read()[64768:]
-            period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
+            period, maxwork, maxint, missed = r
             share = 100.0 * maxwork / period if period else 0.0
-            print("cycles=%s, %s, 320-pixel scroller, all effects each frame: "
-                  "%d of %d frames missed; longest frame %d of %d ticks (%.0f %%), margin %.0f %%"
-                  % (cyc, name, missed, args.frames, maxwork, period, share, 100.0 - share))
+            print("cycles=%s, %s: %d of %d frames missed; longest frame %d of %d ticks "
+                  "(%.0f %%), margin %.0f %%"
+                  % (cyc, name, missed, frames, maxwork, period, share, 100.0 - share))
     return worst
 
 
