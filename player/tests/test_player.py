@@ -66,6 +66,18 @@ def font(w, h):
     return bytes(cells)
 
 
+def sparse_font(w, h):
+    """Large cells with few opaque pixels (a frame and a diagonal)."""
+    cells = bytearray()
+    for c in range(32, 127):
+        for row in range(h):
+            for col in range(w):
+                edge = row in (0, h - 1) or col in (0, w - 1)
+                diag = (row * w // h + c) % w == col
+                cells.append(240 + c % 4 if c != 32 and (edge or diag) else 0)
+    return bytes(cells)
+
+
 def fontpal(m):
     for c in range(256):
         m[intro.M_FONTPAL + 3 * c:intro.M_FONTPAL + 3 * c + 3] = bytes(
@@ -212,7 +224,7 @@ def case_edges(args):
     against the documented rules (frame 47, and 300 for the long runs)."""
     work = Work(args)
 
-    def edge(fw=6, fh=9, text=TEXT, window=None, cycles=(), **fields):
+    def edge(fw=6, fh=9, text=TEXT, window=None, cycles=(), cells=None, **fields):
         m = scroller_misc()
         if window:
             struct.pack_into("<HH", m, intro.M_SCRLSTART, *window)
@@ -220,6 +232,9 @@ def case_edges(args):
             intro.set_cycle(m, k, *c)
         for name, value in fields.items():
             m[getattr(intro, "M_" + name)] = value
+        if cells:
+            return intro.build(work.stub, {2: picture(0)}, ansi(4070), text, fw, fh,
+                               cells(fw, fh), m)
         return scene(work.stub, misc=m, text=text, fw=fw, fh=fh)
 
     cases = [
@@ -238,8 +253,12 @@ def case_edges(args):
         ("W0", edge(fw=0)),
         ("H0", edge(fh=0)),
         ("BIG", edge(fw=64, fh=40, BOUNCEBOTTOM=200, BOUNCEGRAIN=13)),
+        # a band too large for margins: letters cut at the window's edges,
+        # and a text effect drawn from the runs
+        ("PLAIN", edge(fw=120, fh=160, cells=sparse_font, window=(0, 319), SCRLGRAIN=9,
+                       BOUNCEBOTTOM=40, TFADEIN=6)),
     ]
-    frames = {name: (47, 300) if name in ("STILL", "SLOW", "CYCLES") else (47,)
+    frames = {name: (47, 300) if name in ("STILL", "SLOW", "CYCLES", "PLAIN") else (47,)
               for name, _ in cases}
     for name, data in cases:
         work.put(name + ".EXE", data)
