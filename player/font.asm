@@ -27,6 +27,8 @@ rlen            resw 2
 rwrite          resb 1
 textused        resb 95                 ; the glyphs that the text uses
 keycnt          resw 65
+fontcols        resb 255                ; the font colours, nfontcol of them
+nfontcol        resb 1
 section text
 
 ; the cell of glyph BX (0 to 94) into the cell buffer
@@ -69,6 +71,20 @@ font_runs:
         mov     byte [rwrite], 1
         call    runs_pass
         mov     byte [fontused], 0      ; colour 0 is transparent
+        ; the font colours as a list
+        xor     bx, bx
+        xor     di, di
+.list:
+        cmp     byte [fontused + bx], 0
+        je      .nl
+        mov     [fontcols + di], bl
+        inc     di
+.nl:
+        inc     bx
+        cmp     bx, 256
+        jb      .list
+        mov     ax, di
+        mov     [nfontcol], al
         ret
 
 ; one pass over the 95 cells; rlen = bytes of run data so far

@@ -44,13 +44,11 @@ build_levels:
         mov     dl, [tlev]
         mov     dh, [twhite]
         call    scale_row
+        ; every colour at the picture level, then the font colours again
+        ; at the text level
         mov     di, dacbuf
-        xor     bp, bp
-.c:
         mov     bx, prow
-        cmp     byte [fontused + bp], 0
-        je      .p
-        mov     bx, trow
+        mov     cx, 256
 .p:
         lodsb
         xlatb
@@ -61,9 +59,28 @@ build_levels:
         lodsb
         xlatb
         stosb
+        loop    .p
+        mov     bx, trow
+        movzx   cx, byte [nfontcol]
+        jcxz    .ret
+        mov     bp, fontcols
+.f:
+        movzx   si, byte [bp]
+        imul    si, si, 3
+        lea     di, [dacbuf + si]
+        add     si, work
+        lodsb
+        xlatb
+        stosb
+        lodsb
+        xlatb
+        stosb
+        lodsb
+        xlatb
+        stosb
         inc     bp
-        cmp     bp, 256
-        jb      .c
+        loop    .f
+.ret:
         ret
 
 ; ES:DI = 64 values v scaled to level DL (0..64): toward black, or toward

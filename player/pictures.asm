@@ -250,36 +250,32 @@ build_base:
         push    ds
         pop     es
         mov     di, work
-        xor     bx, bx
         mov     si, 64000
-        mov     fs, [curseg]
-.c:
-        cmp     byte [fontused + bx], 0
-        je      .pic
-        imul    ax, bx, 3
-        push    si
-        mov     si, misc + M_FONTPAL
-        add     si, ax
-        mov     cx, 3
-.f:
-        lodsb
-        and     al, 63
-        stosb
-        loop    .f
-        pop     si
-        add     si, 3
-        jmp     .n
-.pic:
-        mov     cx, 3
+        mov     cx, 768
+        push    ds
+        mov     ds, [curseg]
 .p:
-        mov     al, [fs:si]
-        inc     si
+        lodsb
         shr     al, 2
         stosb
         loop    .p
-.n:
+        pop     ds
+        movzx   cx, byte [nfontcol]
+        jcxz    .done
+        xor     bx, bx
+.f:
+        movzx   si, byte [fontcols + bx]
+        imul    si, si, 3
+        lea     di, [work + si]
+        add     si, misc + M_FONTPAL
+        lodsw
+        and     ax, 3F3Fh
+        stosw
+        lodsb
+        and     al, 63
+        stosb
         inc     bx
-        cmp     bx, 256
-        jb      .c
+        loop    .f
+.done:
         mov     byte [dacdirty], 1
         ret
