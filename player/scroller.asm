@@ -100,6 +100,48 @@ band_alloc:
         mov     [bandseg], ax
         ret
 
+; the whole background onto the screen (ES = A000h), but for the window's
+; part of the band's rows, which the band covers
+blit_all:
+        push    ds
+        mov     ds, [bgseg]
+        xor     si, si
+        xor     di, di
+        mov     cx, 16000
+        cmp     byte [cs:showtext], 0
+        je      .rest
+        ; rows above the band
+        mov     cx, [cs:ypos]
+        imul    cx, cx, 80
+        rep     movsd
+        ; the band's rows: left and right of the window
+        mov     bx, [cs:fh]
+        mov     cx, [cs:xs]
+        mov     dx, 320
+        mov     bp, dx
+        push    si
+        call    copyrect
+        pop     si
+        mov     ax, [cs:xlim]
+        add     si, ax
+        mov     di, si
+        mov     bx, [cs:fh]
+        mov     cx, 320
+        sub     cx, ax
+        call    copyrect
+        ; rows below it
+        mov     si, [cs:ypos]
+        add     si, [cs:fh]
+        imul    si, si, 320
+        mov     di, si
+        mov     cx, 64000
+        sub     cx, si
+        shr     cx, 2
+.rest:
+        rep     movsd
+        pop     ds
+        ret
+
 ; DS:SI -> ES:DI, BX rows of CX bytes; DX and BP: the source's and the
 ; destination's row lengths
 copyrect:
@@ -422,13 +464,7 @@ blit:
         cmp     byte [picchg], 0
         je      .rows
         mov     byte [picchg], 0
-        push    ds
-        mov     ds, [bgseg]
-        xor     si, si
-        xor     di, di
-        mov     cx, 16000
-        rep     movsd
-        pop     ds
+        call    blit_all
         jmp     .band
 .rows:
         cmp     byte [showtext], 0
