@@ -9,6 +9,7 @@
 #include "compiler/introcheck.h"
 #include "host/dos.h"
 #include "project/qzrec.h"
+#include "shell/printable.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     if (!hasext(project))
         project += ".QZ";
     if (dos_resolve(project.c_str()).empty()) {
-        std::fprintf(err, "qz: %s: give a file name of the current directory\n", project.c_str());
+        std::fprintf(err, "qz: %s: give a file name of the current directory\n", printable(project).c_str());
         return 2;
     }
     std::string output = argc == 2 ? argv[1] : base;
@@ -44,13 +45,13 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     output = upper(output);
     std::error_code ec;
     if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
-        std::fprintf(err, "qz: %s is the project file: give another output name\n", output.c_str());
+        std::fprintf(err, "qz: %s is the project file: give another output name\n", printable(output).c_str());
         return 1;
     }
 
     FILE* f = dos_fopen(project.c_str(), "rb");
     if (!f) {
-        std::fprintf(err, "qz: can't open %s\n", project.c_str());
+        std::fprintf(err, "qz: can't open %s\n", printable(project).c_str());
         return 1;
     }
     // A short project file leaves the start-up values in what it lacks.

@@ -253,7 +253,8 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     makeintro();
 
     // With every input there, Alt-C writes the intro and repaints the editor.
-    writefile("QZ.EXE", std::string("MZstub"));
+    const std::vector<uint8_t> stub = dosprogram(100, 7);
+    writefile("QZ.EXE", stub);
     writefile("A.BIN", std::string("ansi"));
     writefile("T.TXT", std::string("hi"));
     writefile("C.CRD", std::vector<uint8_t>(288, 0xFF));
@@ -265,12 +266,12 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     setname(qz.text, "T");
     setname(qz.fontcrd, "C");
     setname(qz.fontpictx, "F");
-    fe.then(mark).key(kw_alt('c')).keys("out\r").then([] {
+    fe.then(mark).key(kw_alt('c')).keys("out\r").then([&] {
         EXPECT_FALSE(marked());
         EXPECT_EQ(shownline(22), editorline("[F3][Alt-L]oad [F2][Alt-S]ave [F9][Alt-C]ompile"));
         std::vector<uint8_t> out = readfile("OUT.EXE");
-        ASSERT_GT(out.size(), 6u);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "MZstub");
+        ASSERT_GT(out.size(), stub.size());
+        EXPECT_TRUE(std::equal(stub.begin(), stub.end(), out.begin()));
         EXPECT_EQ(misc.fontpal[0], 50);
     });
     fe.key(kw_esc);
