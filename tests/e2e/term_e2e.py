@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: menu, small, signals, stop, mouse, colours, graphics, altkeys, notty.
+Cases: menu, small, signals, stop, background, mouse, colours, graphics, altkeys, compilekill, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -380,6 +380,59 @@ def case_stop(qz):
         shutil.rmtree(d, ignore_errors=True)
 
 
+def case_background(qz):
+    # Stopped, continued in the background (where the shell's screen must stay
+    # as it is), then fg: the editor comes back on the alternate screen, and
+    # at the end the shell's screen is as it was before qz started.
+    if not shutil.which("bash"):
+        print("SKIP: bash is not installed")
+        raise SystemExit(SKIP)
+    d = tempfile.mkdtemp(prefix="qz-e2e-")
+    t = Tmux(d)
+    try:
+        t.start("exec env PS1='$ ' bash --norc --noprofile -i")
+        t.keys("cd %s && stty -g > before && echo SHELL-SCREEN" % d, "Enter")
+        wait_for("the shell", lambda: any(row.startswith("SHELL-SCREEN") for row in text_of(t.screen())))
+        t.keys("COLORTERM=truecolor %s" % qz, "Enter")
+        wait_for("the main menu", lambda: menu_shown(t))
+        shell = t.fmt("#{pane_pid}")
+        with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+            pid = int(f.read().split()[0])
+        os.kill(pid, signal.SIGTSTP)
+        wait_for("the shell's notice", lambda: any("Stopped" in row for row in text_of(t.screen())))
+        t.keys("bg", "Enter")
+        wait_for("the job in the background", lambda: any(row.startswith("[1]+") and row.rstrip().endswith("&")
+                                                           for row in text_of(t.screen())))
+        time.sleep(1.0)  # time for a wrong repaint
+        rows = text_of(t.screen())
+        check(t.fmt("#{alternate_on}") == "0", "the alternate screen taken in the background")
+        check(not any("Make Loader" in row for row in rows), "painted over the shell in the background: %r" % rows)
+        check(any(row.startswith("SHELL-SCREEN") for row in rows), "the shell's screen lost: %r" % rows)
+        t.keys("fg", "Enter")
+        wait_for("the menu after fg", lambda: t.fmt("#{alternate_on}") == "1" and menu_shown(t))
+        expect_desktop_and_menu(t.screen())
+        t.keys("Escape")
+        wait_for("the shell again", lambda: t.fmt("#{alternate_on}") == "0")
+        t.keys("stty -g > after", "Enter")
+
+        def settings():
+            try:
+                with open(os.path.join(d, "before")) as a, open(os.path.join(d, "after")) as b:
+                    x, y = a.read(), b.read()
+                    return (x, y) if y else None
+            except OSError:
+                return None
+        before, after = wait_for("stty", settings)
+        check(before == after, "tty settings: before %s, after %s" % (before, after))
+        rows = text_of(t.screen())
+        check(not any("Make Loader" in row or "░" in row for row in rows), "the editor left on the shell's screen: %r"
+              % rows)
+        check(any(row.startswith("SHELL-SCREEN") for row in rows), "the shell's screen lost: %r" % rows)
+    finally:
+        t.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def case_mouse(qz):
     r = Run(qz)
     try:
@@ -557,6 +610,48 @@ def case_altkeys(qz):
         r.close()
 
 
+def case_compilekill(qz):
+    # The editor's compile killed while it writes: the terminal comes back and
+    # the folder holds what it held, without the half-written intro.
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        r = Run(qz)
+        try:
+            for name in os.listdir(demo):
+                shutil.copy(os.path.join(demo, name), r.work)
+            with open(os.path.join(r.work, "QZ.EXE"), "wb") as f:
+                f.write(b"MZ\0\0\4\0\0\0\2\0" + bytes(2038))
+            os.truncate(os.path.join(r.work, "DEMO.BIN"), 2 << 30)  # sparse: a long copy
+            before = sorted(os.listdir(r.work))
+            t = r.t
+            wait_for("the main menu", lambda: menu_shown(t))
+            t.literal("a")
+            wait_for("the editor", lambda: not menu_shown(t))
+            t.keys("F3")
+            t.literal("demo")
+            t.keys("Enter")
+            wait_for("the project loaded", lambda: "[DEMO    ].BIN" in t.rowtext(6))
+            t.keys("F9")
+            t.literal("demo")
+            t.keys("Enter")
+
+            def writing():
+                for n in os.listdir(r.work):
+                    if n.startswith(".qznew-") and os.path.getsize(os.path.join(r.work, n)) > 1 << 20:
+                        return True
+                return False
+            wait_for("the compile writing", writing)
+            os.kill(r.pid(), sig)
+            rc = r.wait_exit()
+            check(rc == 128 + sig, "exit status %d, want %d" % (rc, 128 + sig))
+            r.expect_restored()
+            check(sorted(os.listdir(r.work)) == before, "the folder: %s, was %s" % (sorted(os.listdir(r.work)), before))
+        except Failure as e:
+            raise Failure("%s: %s" % (sig.name, e))
+        finally:
+            r.close()
+
+
 def case_notty(qz):
     p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        text=True, timeout=10)
@@ -568,9 +663,9 @@ def case_notty(qz):
         check(p.returncode != 0 and out.read() == b"", "nothing written to a non-terminal")
 
 
-CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
+CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop, "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
-         "altkeys": case_altkeys, "notty": case_notty}
+         "altkeys": case_altkeys, "compilekill": case_compilekill, "notty": case_notty}
 
 
 def main():
