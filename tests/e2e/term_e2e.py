@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: menu, small, signals, stop, background, mouse, colours, graphics, altkeys, compilekill, notty.
+Cases: menu, small, signals, stop, background, mouse, colours, graphics, altkeys, compilekill, nodisplay, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -571,6 +571,51 @@ def case_graphics(qz):
         xvfb.wait()
 
 
+def unused_display():
+    """A display number that no X server serves."""
+    for n in range(97, 200):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise Failure("no unused display number")
+
+
+def case_nodisplay(qz):
+    # DISPLAY names no server: SDL would fall back to a driver without a
+    # screen. qz --window ends at once with a message ...
+    display = unused_display()
+    env = dict(os.environ, DISPLAY=display)
+    for v in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(v, None)
+    start = time.time()
+    try:
+        p = subprocess.run([qz, "--window"], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("qz --window with DISPLAY=%s still runs after 10 s" % display)
+    took = time.time() - start
+    check(p.returncode == 1, "qz --window: exit status %d" % p.returncode)
+    check("can't open a window" in p.stderr and display in p.stderr, "message: %r" % p.stderr)
+    check(took < 1.0, "qz --window took %.2f s to give up" % took)
+
+    # ... and in the terminal a graphics command says so and changes nothing.
+    r = Run(qz, env="-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=%s COLORTERM=truecolor" % display)
+    try:
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        t.literal("a")
+        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."), timeout=5)
+        t.literal("x")
+        wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+
 def case_altkeys(qz):
     # Alt-Y in the coordinate editor asks for the second font picture: it must
     # arrive as Alt-Y, not as Esc (which would leave) and y.
@@ -665,7 +710,7 @@ def case_notty(qz):
 
 CASES = {"menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop, "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
-         "altkeys": case_altkeys, "compilekill": case_compilekill, "notty": case_notty}
+         "altkeys": case_altkeys, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty}
 
 
 def main():
