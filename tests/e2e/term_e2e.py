@@ -276,7 +276,10 @@ def case_menu(qz):
         t.keys("Escape")  # empties the field: the command ends
         wait_for("the menu after the prompt", lambda: menu_shown(t))
 
-        t.keys("Escape")
+        # Two Esc keys in one write: out of the editor, then out of the program.
+        t.literal("A")
+        wait_for("the editor", lambda: not menu_shown(t))
+        t.keys("Escape", "Escape")
         rc = r.wait_exit()
         check(rc == 0, "exit status %d" % rc)
         r.expect_restored()
