@@ -377,21 +377,22 @@ void csikey(const std::string& s, size_t p, size_t end, int extra, std::vector<t
 // bytes so far are dropped and the rest is skipped up to its final byte. The
 // decision falls at the same byte whatever the reads were, so a long
 // sequence is dropped whole, never let through in part.
-size_t toolong(termkeys& d)
+size_t toolong(termkeys& d, size_t from, size_t p)
 {
     d.skip = true;
-    return longestseq;
+    return longestseq - (p - from);
 }
 
-// An SS3 sequence at s[p] ("Esc O"): bytes taken, 0 when incomplete.
-size_t ss3(termkeys& d, size_t p, int extra, std::vector<termevent>& out)
+// An SS3 sequence at s[p] ("Esc O") of the key that began at s[from] (an Alt
+// prefix before it): bytes taken from p, 0 when incomplete.
+size_t ss3(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>& out)
 {
     const std::string& s = d.buf;
     size_t j = p + 2;
-    while (j < s.size() && j - p < longestseq && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'))
+    while (j < s.size() && j - from < longestseq && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'))
         ++j;
-    if (j - p == longestseq)
-        return toolong(d);
+    if (j - from == longestseq)
+        return toolong(d, from, p);
     if (j >= s.size())
         return 0;
     char fin = s[j];
@@ -432,8 +433,9 @@ size_t ss3(termkeys& d, size_t p, int extra, std::vector<termevent>& out)
     return j + 1 - p;
 }
 
-// A CSI sequence at s[p] ("Esc ["): bytes taken, 0 when incomplete.
-size_t csi(termkeys& d, size_t p, int extra, std::vector<termevent>& out)
+// A CSI sequence at s[p] ("Esc [") of the key that began at s[from]: bytes
+// taken from p, 0 when incomplete.
+size_t csi(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>& out)
 {
     const std::string& s = d.buf;
     int& x10pressed = d.x10button;
@@ -469,12 +471,12 @@ size_t csi(termkeys& d, size_t p, int extra, std::vector<termevent>& out)
     }
     if (s[j] == '<' || s[j] == '=' || s[j] == '>' || s[j] == '?')
         ++j;
-    while (j < n && j - p < longestseq && s[j] >= 0x30 && s[j] <= 0x3F)
+    while (j < n && j - from < longestseq && s[j] >= 0x30 && s[j] <= 0x3F)
         ++j;
-    while (j < n && j - p < longestseq && s[j] >= 0x20 && s[j] <= 0x2F && s[j] != '$')
+    while (j < n && j - from < longestseq && s[j] >= 0x20 && s[j] <= 0x2F && s[j] != '$')
         ++j;
-    if (j - p == longestseq)
-        return toolong(d);
+    if (j - from == longestseq)
+        return toolong(d, from, p);
     if (j >= n)
         return 0;
     unsigned char fin = (unsigned char)s[j];
@@ -495,17 +497,17 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
             return 0;
         unsigned char c2 = (unsigned char)s[i + 1];
         if (c2 == '[')
-            return csi(d, i, 0, out);
+            return csi(d, i, i, 0, out);
         if (c2 == 'O')
-            return ss3(d, i, 0, out);
+            return ss3(d, i, i, 0, out);
         if (c2 == esc) {  // Alt with a key that sends a sequence, or two keys
             if (i + 2 >= n)
                 return 0;
             size_t r = 0;
             if (s[i + 2] == '[')
-                r = csi(d, i + 1, tk_alt, out);
+                r = csi(d, i, i + 1, tk_alt, out);
             else if (s[i + 2] == 'O')
-                r = ss3(d, i + 1, tk_alt, out);
+                r = ss3(d, i, i + 1, tk_alt, out);
             else {
                 // Esc, and the second Esc begins the next key (Esc, Alt-X).
                 emitkey(out, specialword(k_esc, 0));
