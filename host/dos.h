@@ -71,3 +71,6 @@ bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
 // whole new one; false on any failure (the temp is removed).
 bool dos_commit(dos_newfile& nf);
 void dos_discard(dos_newfile& nf);  // close and remove the temp
+// Remove every pending new file; async-signal-safe, for the handlers of the
+// signals that end the program.
+void dos_removepending();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/dos.h"
+#include "host/endsignals.h"
 
 namespace fs = std::filesystem;
 
@@ -213,24 +214,14 @@ struct pendingfile {
 };
 pendingfile pending[maxpending];
 
-void removepending()
-{
-    for (auto& p : pending)
-        if (p.used) {
-            ::unlink(p.path);
-            p.used = 0;
-        }
-}
+void removepending() { dos_removepending(); }
 
-// The signals whose default action ends the program.
-const int endsignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1,
-                          SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP};
 constexpr int nsig = 65;
 struct sigaction before[nsig];
 
-// Remove the temps, then the action that was there before ours (the
-// terminal's restore, a sanitizer's report, the default): raised again, the
-// signal is delivered to it when this handler returns; a fault happens again.
+// Remove the temps, then the action that was there before ours (a
+// sanitizer's report, the default): raised again, the signal is delivered
+// to it when this handler returns; a fault happens again.
 void onend(int sig)
 {
     int e = errno;
@@ -240,6 +231,25 @@ void onend(int sig)
     errno = e;
 }
 
+// A signal sent from outside is taken only where nothing else handles it:
+// a handler of the program's own may go on after it (the terminal frontend's
+// removes the temps itself). A fault ends the program whoever handles it.
+void catchend(int sig, bool fault)
+{
+    struct sigaction sa {}, old{};
+    if (sigaction(sig, nullptr, &old) != 0)
+        return;
+    bool dfl = old.sa_handler == SIG_DFL && !(old.sa_flags & SA_SIGINFO);
+    bool ign = old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO);
+    if (ign || (!fault && !dfl))
+        return;
+    sa.sa_handler = onend;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    before[sig] = old;
+    sigaction(sig, &sa, nullptr);
+}
+
 void guardpending()
 {
     static bool done = false;
@@ -247,18 +257,10 @@ void guardpending()
         return;
     done = true;
     std::atexit(removepending);
-    for (int sig : endsignals) {
-        struct sigaction sa {}, old{};
-        if (sigaction(sig, nullptr, &old) != 0)
-            continue;
-        if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO))
-            continue;  // ignored when we started (nohup): it ends nothing
-        sa.sa_handler = onend;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        before[sig] = old;
-        sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : stopsignals)
+        catchend(sig, false);
+    for (int sig : faultsignals)
+        catchend(sig, true);
 }
 
 int addpending(const std::string& temp)
@@ -298,6 +300,15 @@ void syncdir()
 }
 
 }  // namespace
+
+void dos_removepending()
+{
+    for (auto& p : pending)
+        if (p.used) {
+            ::unlink(p.path);
+            p.used = 0;
+        }
+}
 
 bool dos_create(dos_newfile& nf, const char* name)
 {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/dos.h"
+#include "host/endsignals.h"
 #include "host/mousedrv.h"
 #include "host/pc.h"
 #include "host/termkeys.h"
@@ -46,7 +47,6 @@ struct ttystate {
 };
 ttystate tty;
 
-const int fatalsignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const int wakesignals[] = {SIGWINCH, SIGCONT};
 constexpr int nsig = 65;
 struct sigaction oldaction[nsig];
@@ -119,11 +119,13 @@ void wakeup(char why)
     errno = e;
 }
 
-// Termination and faults: restore, then the signal's own action (or the one
-// that was installed before, a sanitizer's report for one).
+// Termination and faults: restore, remove the pending new files, then the
+// signal's own action (or the one that was installed before, a sanitizer's
+// report for one).
 void onfatal(int sig)
 {
     leaveraw();
+    dos_removepending();
     if (sig > 0 && sig < nsig && installed[sig])
         sigaction(sig, &oldaction[sig], nullptr);
     else
@@ -430,7 +432,9 @@ frontend* terminal_open(const char** why)
         std::atexit(closeatexit);
         atexitdone = true;
     }
-    for (int s : fatalsignals)
+    for (int s : stopsignals)
+        catchsignal(s, onfatal);
+    for (int s : faultsignals)
         catchsignal(s, onfatal);
     for (int s : wakesignals)
         catchsignal(s, onwake);
