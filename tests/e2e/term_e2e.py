@@ -343,16 +343,25 @@ def case_signals(qz):
             r.close()
 
 
-def case_stop(qz):
+def job_control(qz, background):
+    """qz stopped from outside, perhaps continued in the background (where the
+    shell's screen must stay as it is), then fg: the menu comes back on the
+    alternate screen, and at the end the shell's screen and settings are as
+    they were before qz started."""
     # A stop needs a shell with job control: bash, interactive, as a user has it.
     if not shutil.which("bash"):
         print("SKIP: bash is not installed")
         raise SystemExit(SKIP)
     d = tempfile.mkdtemp(prefix="qz-e2e-")
     t = Tmux(d)
+
+    def shell_screen(rows):
+        return any(row.startswith("SHELL-SCREEN") for row in rows)
     try:
         t.start("exec env PS1='$ ' bash --norc --noprofile -i")
-        t.keys("cd %s && stty -g > before && COLORTERM=truecolor %s" % (d, qz), "Enter")
+        t.keys("cd %s && stty -g > before && echo SHELL-SCREEN" % d, "Enter")
+        wait_for("the shell", lambda: shell_screen(text_of(t.screen())))
+        t.keys("COLORTERM=truecolor %s" % qz, "Enter")
         wait_for("the main menu", lambda: menu_shown(t))
         shell = t.fmt("#{pane_pid}")
         with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
@@ -361,6 +370,15 @@ def case_stop(qz):
         wait_for("the terminal given back while stopped", lambda: t.fmt("#{alternate_on}") == "0")
         check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored while stopped")
         wait_for("the shell's notice", lambda: any("Stopped" in row for row in text_of(t.screen())))
+        if background:
+            t.keys("bg", "Enter")
+            wait_for("the job in the background", lambda: any(row.startswith("[1]+") and row.rstrip().endswith("&")
+                                                               for row in text_of(t.screen())))
+            time.sleep(1.0)  # time for a wrong repaint
+            rows = text_of(t.screen())
+            check(t.fmt("#{alternate_on}") == "0", "the alternate screen taken in the background")
+            check(not any("Make Loader" in row for row in rows), "painted over the shell in the background: %r" % rows)
+            check(shell_screen(rows), "the shell's screen lost: %r" % rows)
         t.keys("fg", "Enter")
         wait_for("the menu after fg", lambda: t.fmt("#{alternate_on}") == "1" and menu_shown(t))
         expect_desktop_and_menu(t.screen())
@@ -378,62 +396,21 @@ def case_stop(qz):
         before, after = wait_for("stty", settings)
         check(before == after, "tty settings: before %s, after %s" % (before, after))
         check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored at the end")
+        rows = text_of(t.screen())
+        check(not any("Make Loader" in row or "░" in row for row in rows),
+              "the menu left on the shell's screen: %r" % rows)
+        check(shell_screen(rows), "the shell's screen lost: %r" % rows)
     finally:
         t.stop()
         shutil.rmtree(d, ignore_errors=True)
+
+
+def case_stop(qz):
+    job_control(qz, background=False)
 
 
 def case_background(qz):
-    # Stopped, continued in the background (where the shell's screen must stay
-    # as it is), then fg: the editor comes back on the alternate screen, and
-    # at the end the shell's screen is as it was before qz started.
-    if not shutil.which("bash"):
-        print("SKIP: bash is not installed")
-        raise SystemExit(SKIP)
-    d = tempfile.mkdtemp(prefix="qz-e2e-")
-    t = Tmux(d)
-    try:
-        t.start("exec env PS1='$ ' bash --norc --noprofile -i")
-        t.keys("cd %s && stty -g > before && echo SHELL-SCREEN" % d, "Enter")
-        wait_for("the shell", lambda: any(row.startswith("SHELL-SCREEN") for row in text_of(t.screen())))
-        t.keys("COLORTERM=truecolor %s" % qz, "Enter")
-        wait_for("the main menu", lambda: menu_shown(t))
-        shell = t.fmt("#{pane_pid}")
-        with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
-            pid = int(f.read().split()[0])
-        os.kill(pid, signal.SIGTSTP)
-        wait_for("the shell's notice", lambda: any("Stopped" in row for row in text_of(t.screen())))
-        t.keys("bg", "Enter")
-        wait_for("the job in the background", lambda: any(row.startswith("[1]+") and row.rstrip().endswith("&")
-                                                           for row in text_of(t.screen())))
-        time.sleep(1.0)  # time for a wrong repaint
-        rows = text_of(t.screen())
-        check(t.fmt("#{alternate_on}") == "0", "the alternate screen taken in the background")
-        check(not any("Make Loader" in row for row in rows), "painted over the shell in the background: %r" % rows)
-        check(any(row.startswith("SHELL-SCREEN") for row in rows), "the shell's screen lost: %r" % rows)
-        t.keys("fg", "Enter")
-        wait_for("the menu after fg", lambda: t.fmt("#{alternate_on}") == "1" and menu_shown(t))
-        expect_desktop_and_menu(t.screen())
-        t.keys("Escape")
-        wait_for("the shell again", lambda: t.fmt("#{alternate_on}") == "0")
-        t.keys("stty -g > after", "Enter")
-
-        def settings():
-            try:
-                with open(os.path.join(d, "before")) as a, open(os.path.join(d, "after")) as b:
-                    x, y = a.read(), b.read()
-                    return (x, y) if y else None
-            except OSError:
-                return None
-        before, after = wait_for("stty", settings)
-        check(before == after, "tty settings: before %s, after %s" % (before, after))
-        rows = text_of(t.screen())
-        check(not any("Make Loader" in row or "░" in row for row in rows), "the editor left on the shell's screen: %r"
-              % rows)
-        check(any(row.startswith("SHELL-SCREEN") for row in rows), "the shell's screen lost: %r" % rows)
-    finally:
-        t.stop()
-        shutil.rmtree(d, ignore_errors=True)
+    job_control(qz, background=True)
 
 
 def case_mouse(qz):

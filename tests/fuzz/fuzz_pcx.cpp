@@ -7,7 +7,6 @@
 #include "graphics/pcx.h"
 #include "graphics/pcxdraw.h"
 #include "host/dos.h"
-#include "host/graph.h"
 #include "host/memfront.h"
 #include "host/pc.h"
 #include "tests/fuzz/fuzzdir.h"
@@ -76,10 +75,7 @@ memfront fe;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz_enterdir(argc, argv);
-    memfront_start(fe);
-    int gd = DETECT, gm = 0;
-    installuserdriver("SVGA256", [] { return 0; });
-    initgraph(&gd, &gm, "");
+    memfront_start(fe);  // the frame buffer that draw_pcx writes
     return 0;
 }
 
