@@ -141,10 +141,12 @@ def case_fsync(qz, demo, stub):
     d = workspace(demo, stub)
     try:
         log = os.path.join(d, "..", os.path.basename(d) + ".strace")
+        # The leak checker of a sanitized build can't run under ptrace.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         r = subprocess.run(["strace", "-f", "-y", "-o", log, "-e",
                             "trace=fsync,fdatasync,rename,renameat,renameat2", qz, "compile", "DEMO"],
-                           cwd=d, capture_output=True, text=True)
-        if r.returncode != 0 and "ptrace" in r.stderr:
+                           cwd=d, capture_output=True, text=True, env=env)
+        if r.returncode != 0 and r.stderr.startswith("strace:"):
             print("SKIP: strace can't trace here: " + r.stderr.strip())
             raise SystemExit(SKIP)
         check(r.returncode == 0, "compile under strace: %s" % r.stderr)

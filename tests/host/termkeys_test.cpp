@@ -271,8 +271,8 @@ TEST(termkeys, an_overlong_sequence_is_dropped_whole_whatever_the_reads)
 TEST(termkeys, split_reads_give_the_keys_of_one_read)
 {
     // Random streams of the bytes that sequences are made of, cut at random.
-    const std::string alphabet = std::string("\x1b\x1b\x1b[[O;;0123456789~AaMu<$ \r\x7f\xc3\xa9\x80", 35) +
-                                 "\x1b[200~\x1b[201~";
+    static const char bytes_[] = "\x1b\x1b\x1b[[O;;0123456789~AaMu<$ \r\x7f\xc3\xa9\x80\0\x1b[200~\x1b[201~";
+    const std::string alphabet(bytes_, sizeof bytes_ - 1);
     uint32_t seed = 12345;
     auto rnd = [&](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
