@@ -3,8 +3,10 @@
 # UBSan) and run them all at once, each for SECONDS (default 600), from the
 # seed corpora that tests/fuzz/seeds.py makes. The corpora grow in
 # BUILD/fuzz-corpus/TARGET and are kept for the next run; findings land in
-# BUILD/fuzz-findings. Prints executions, corpus size and findings of every
-# target; exit status 1 when there is a finding.
+# BUILD/fuzz-findings. Prints of every target the executions, the coverage
+# (edges), the corpus (inputs/bytes that libFuzzer keeps active, and the
+# files kept in its folder) and the findings; exit status 1 when there is a
+# finding.
 #
 #   scripts/fuzz.sh [SECONDS] [BUILD]      (BUILD default: build-fuzz)
 #
@@ -48,14 +50,17 @@ for p in "${pids[@]}"; do
     wait "$p" || status=1
 done
 
-printf '%-10s %14s %10s %12s %9s\n' target executions "exec/s" corpus findings
+printf '%-10s %12s %8s %8s %12s %13s %9s\n' target executions "exec/s" coverage "corpus" "files kept" findings
 for t in $targets; do
     log=$build/fuzz-logs/$t.log
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-    corpus=$(find "$build/fuzz-corpus/$t" -type f | wc -l)
+    last=$(grep -E '^#[0-9]+' "$log" | tail -1)
+    cov=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+    corp=$(echo "$last" | sed -n 's/.* corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p')
+    files=$(find "$build/fuzz-corpus/$t" -type f | wc -l)
     found=$(find "$build/fuzz-findings" -name "$t-*" -type f | wc -l)
-    printf '%-10s %14s %10s %12s %9s\n' "$t" "${runs:-?}" "${rate:-?}" "$corpus" "$found"
+    printf '%-10s %12s %8s %8s %12s %13s %9s\n' "$t" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${corp:-?}" "$files" "$found"
     if [ "$found" -gt 0 ] || [ -z "$runs" ]; then
         status=1
         echo "fuzz: $t: see $log" >&2
