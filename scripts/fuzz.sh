@@ -19,7 +19,10 @@ build=${2:-$here/build-fuzz}
 targets="pcx projfile crdfile inspect sprite termkeys compile program"
 
 probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
+# The targets' working folders: in memory where there is /dev/shm, removed
+# afterwards also when a target ends without cleaning up.
+work=$(mktemp -d -p "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")" qzfuzz-run-XXXXXX)
+trap 'rm -rf "$probe" "$work"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
 if ! command -v clang++ >/dev/null || ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
     echo "fuzz: clang with libFuzzer is missing (Debian packages clang, libclang-rt-14-dev): not run"
@@ -40,7 +43,7 @@ pids=()
 for t in $targets; do
     mkdir -p "$build/fuzz-corpus/$t"
     # A leak is reported by the sanitizer at the end; a slow input after 30 s.
-    "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    QZ_FUZZ_TMP=$work "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-findings/$t-" "$build/fuzz-corpus/$t" "$seeds/$t" \
         >"$build/fuzz-logs/$t.log" 2>&1 &
     pids+=($!)

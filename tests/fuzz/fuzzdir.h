@@ -26,8 +26,8 @@ using bytes = std::vector<uint8_t>;
         }                                                            \
     } while (0)
 
-// Into a fresh directory of this process (on /dev/shm where there is one),
-// removed at exit. The paths among libFuzzer's arguments (corpora, inputs,
+// Into a fresh directory of this process (below $QZ_FUZZ_TMP, or on
+// /dev/shm where there is one), removed at exit. The paths among libFuzzer's arguments (corpora, inputs,
 // the artifact prefix) are made absolute first, so that they still name
 // what they named.
 inline void fuzz_enterdir(int* argc, char*** argv)
@@ -50,8 +50,10 @@ inline void fuzz_enterdir(int* argc, char*** argv)
     *argv = ptrs.data();
 
     std::error_code ec;
-    fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                                                        : fs::temp_directory_path();
+    const char* given = std::getenv("QZ_FUZZ_TMP");  // scripts/fuzz.sh gives one and removes it afterwards
+    fs::path base = given && *given                                                       ? fs::path(given)
+                    : fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                          : fs::temp_directory_path();
     std::string tmpl = (base / "qzfuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         std::abort();
