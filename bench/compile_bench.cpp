@@ -125,7 +125,10 @@ struct benchproject {
         writefile("FONT.CRD", bytes((uint8_t*)&c, (uint8_t*)&c + sizeof c));
         writefile("TEXT.TXT", bytes(1000, 'a'));
         writefile("ANSI.BIN", bytes(4000, 7));
-        writefile("QZ.EXE", bytes(4000, 0x90));
+        bytes stub(4000, 0x90);  // a DOS program: an MZ header of two paragraphs, the image the file
+        const uint8_t head[] = {'M', 'Z', 4000 % 512 & 255, 4000 % 512 >> 8, (4000 + 511) / 512, 0, 0, 0, 2, 0};
+        std::copy(std::begin(head), std::end(head), stub.begin());
+        writefile("QZ.EXE", stub);
     }
     ~benchproject()
     {

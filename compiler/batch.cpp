@@ -14,6 +14,7 @@
 #include "host/dos.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
+#include "shell/printable.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool loadproject(const std::string& project, FILE* err)
 {
     resetintro();
     if (!projload(project.c_str())) {
-        std::fprintf(err, "qz: can't open %s\n", project.c_str());
+        std::fprintf(err, "qz: can't open %s\n", printable(project).c_str());
         return false;
     }
     return true;
@@ -80,17 +81,18 @@ std::string batchname(const char* arg, const char* ext, FILE* err)
 {
     std::string name = arg;
     if (name.find_first_of("/\\:") != std::string::npos || dos_resolve(name.c_str()).empty()) {
-        std::fprintf(err, "qz: %s: give a file name of the current directory\n", arg);
+        std::fprintf(err, "qz: %s: give a file name of the current directory\n", printable(arg).c_str());
         return "";
     }
     size_t dot = name.find('.', 1);
     std::string base = name.substr(0, dot), x = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.size() > 8) {
-        std::fprintf(err, "qz: %s: a base name has at most 8 characters, as the editor's fields take them\n", arg);
+        std::fprintf(err, "qz: %s: a base name has at most 8 characters, as the editor's fields take them\n",
+                     printable(arg).c_str());
         return "";
     }
     if (x.size() > 3 || x.find('.') != std::string::npos) {
-        std::fprintf(err, "qz: %s: an extension has at most 3 characters\n", arg);
+        std::fprintf(err, "qz: %s: an extension has at most 3 characters\n", printable(arg).c_str());
         return "";
     }
     return dot == std::string::npos ? name + ext : name;
@@ -111,7 +113,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     output = upper(output);
     std::error_code ec;
     if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
-        std::fprintf(err, "qz: %s is the project file: give another output name\n", output.c_str());
+        std::fprintf(err, "qz: %s is the project file: give another output name\n", printable(output).c_str());
         return 1;
     }
     if (!loadproject(project, err))

@@ -1,5 +1,7 @@
 #include "compiler/compile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "compiler/cells.h"
+#include "compiler/introcheck.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "host/dos.h"
@@ -17,6 +20,7 @@
 #include "project/qzrec.h"
 #include "shell/filelist.h"
 #include "shell/input.h"
+#include "shell/printable.h"
 #include "shell/screen.h"
 
 offrec offsets;
@@ -27,6 +31,7 @@ void* (*compilealloc)(size_t) = std::malloc;
 namespace {
 
 constexpr size_t maxtext = 65535;  // the text count has 16 bits
+constexpr uint64_t maxoffset = 0xFFFFFFFFu;  // the table's entries have 32 bits
 constexpr size_t outbufsize = 1 << 17;
 
 // One compile: the output being written, the input open now, the output's end.
@@ -64,6 +69,23 @@ void closeinput(compilejob& j)
     if (j.in)
         std::fclose(j.in);
     j.in = nullptr;
+}
+
+// The size of the open input file.
+uint64_t inputsize(compilejob& j)
+{
+    struct stat st;
+    return fstat(fileno(j.in), &st) == 0 ? (uint64_t)st.st_size : 0;
+}
+
+// The next block begins at the output's end: its table entry, unless that
+// lies beyond what 32 bits address.
+bool begin(compilejob& j, uint32_t& entry)
+{
+    if (j.end > maxoffset)
+        return false;
+    entry = (uint32_t)j.end;
+    return true;
 }
 
 void releasebuffers()
@@ -141,6 +163,16 @@ compileresult compileto(const char* output)
     j.in = openstub();
     if (!j.in)
         return {compile_cantopen, "QZ.EXE"};
+    {
+        uint8_t head[mzheadersize];
+        size_t n = std::fread(head, 1, sizeof head, j.in);
+        std::string why;
+        if (!stubcheck(head, n, inputsize(j), why)) {
+            closeinput(j);
+            return {compile_badstub, "QZ.EXE", why};
+        }
+        std::rewind(j.in);
+    }
     if (isinput(output)) {
         closeinput(j);
         return {compile_isinput, output};
@@ -158,7 +190,8 @@ compileresult compileto(const char* output)
     for (int i = 0; i < 20; ++i) {
         if (!qz.backpict[i][0])
             continue;
-        offsets.bin[i] = (uint32_t)j.end;
+        if (!begin(j, offsets.bin[i]))
+            return stop(j, compile_toolarge, output);
         std::string name = withext(qz.backpict[i], ".PCX");
         if (!openinput(j, name))
             return stop(j, compile_cantopen, name);
@@ -170,15 +203,19 @@ compileresult compileto(const char* output)
         closeinput(j);
     }
 
-    offsets.ansi = (uint32_t)j.end;
+    if (!begin(j, offsets.ansi))
+        return stop(j, compile_toolarge, output);
     std::string name = withext(qz.ansi, ".BIN");
     if (!openinput(j, name))
         return stop(j, compile_cantopen, name);
+    if (j.end + inputsize(j) > maxoffset)
+        return stop(j, compile_toolarge, output);  // found before the copy, not after 4 GiB of it
     copyrest(j);
     closeinput(j);
 
     // The text: its bytes up to the first Ctrl-Z, line ends left out.
-    offsets.text = (uint32_t)j.end;
+    if (!begin(j, offsets.text))
+        return stop(j, compile_toolarge, output);
     name = withext(qz.text, ".TXT");
     if (!openinput(j, name))
         return stop(j, compile_cantopen, name);
@@ -208,7 +245,8 @@ compileresult compileto(const char* output)
     put(j, kept.data(), kept.size());
 
     // The coordinate file; a short one leaves a fresh table's values.
-    offsets.font = (uint32_t)j.end;
+    if (!begin(j, offsets.font))
+        return stop(j, compile_toolarge, output);
     name = withext(qz.fontcrd, ".CRD");
     if (!openinput(j, name))
         return stop(j, compile_cantopen, name);
@@ -245,7 +283,8 @@ compileresult compileto(const char* output)
         put(j, cells.data(), cells.size());
     }
 
-    offsets.misc = (uint32_t)j.end;
+    if (!begin(j, offsets.misc))
+        return stop(j, compile_toolarge, output);
     put(j, &misc, sizeof misc);
 
     uint8_t table[offrecsize];
@@ -260,19 +299,24 @@ compileresult compileto(const char* output)
 
 std::string compilemessage(const compileresult& r)
 {
+    std::string file = printable(r.file);
     switch (r.fail) {
     case compile_ok:
-        return "wrote " + r.file;
+        return "wrote " + file;
     case compile_cantopen:
-        return "can't open " + r.file;
+        return "can't open " + file;
+    case compile_badstub:
+        return file + " is not a player stub: " + r.why;
     case compile_cantcreate:
-        return "can't create " + r.file;
+        return "can't create " + file;
     case compile_isinput:
-        return r.file + " is an input of the compile: give another output name";
+        return file + " is an input of the compile: give another output name";
     case compile_cantwrite:
-        return "can't write " + r.file;
+        return "can't write " + file;
     case compile_texttoolong:
-        return r.file + " holds more than 65535 bytes of text (line ends and what follows Ctrl-Z not counted)";
+        return file + " holds more than 65535 bytes of text (line ends and what follows Ctrl-Z not counted)";
+    case compile_toolarge:
+        return file + " would pass 4 GiB: the offset table can't address its blocks";
     case compile_nomemory:
         return "Not enough memory.";
     }
@@ -290,11 +334,13 @@ void compileintro()
         pmakeintro();
         break;
     case compile_cantopen:
+    case compile_badstub:
     case compile_cantcreate:
     case compile_isinput:
         scrnprint("Can't open file!", 0, 0, 0x0F);
         break;
     case compile_cantwrite:
+    case compile_toolarge:
         scrnprint("Can't write file!", 0, 0, 0x0F);
         break;
     case compile_texttoolong:

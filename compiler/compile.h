@@ -17,16 +17,19 @@ constexpr size_t pictbuffersize = 64050;
 enum compilefail {
     compile_ok,
     compile_cantopen,     // an input file can't be opened (QZ.EXE included)
+    compile_badstub,      // QZ.EXE is not a DOS program an intro can begin with
     compile_cantcreate,   // the output can't be created
     compile_isinput,      // the output would replace one of the compile's input files
     compile_cantwrite,    // writing or finishing the output failed
     compile_texttoolong,  // more than 65535 text bytes kept
+    compile_toolarge,     // a block would start at or beyond 4 GiB, past what the table addresses
     compile_nomemory,     // a picture buffer can't be allocated
 };
 
 struct compileresult {
     compilefail fail;
     std::string file;  // the file that failed
+    std::string why;   // compile_badstub: what is wrong with it
 };
 
 // The player stub that the compile copies: QZ.EXE of the current directory
@@ -37,13 +40,15 @@ FILE* openstub(std::string* where = nullptr);
 // The compile of qz and misc into the file output in the current directory.
 // The output is written beside its target and takes its name only when
 // complete: a compile that stops leaves no partial file, and a file of that
-// name as it was. An output that names one of the files the compile reads
-// (QZ.EXE among them) is refused before anything is written. Sets offsets;
+// name as it was. A player stub that is not a DOS program, and an output
+// that names one of the files the compile reads (QZ.EXE among them), are
+// refused before anything is written. Sets offsets;
 // misc.fontpal takes font picture X's palette as that picture is read and
 // keeps it even when the compile stops after it.
 compileresult compileto(const char* output);
 
-// One line for a person: what failed and with which file.
+// One line for a person: what failed and with which file, its name's control
+// characters escaped.
 std::string compilemessage(const compileresult& r);
 
 // The interactive command of the editor (F9, Alt-C): asks for the base name

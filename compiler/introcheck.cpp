@@ -1,6 +1,9 @@
 #include "compiler/introcheck.h"
 
+#include <algorithm>
 #include <cinttypes>
+
+#include "shell/printable.h"
 
 namespace {
 
@@ -11,7 +14,49 @@ bool readat(FILE* f, uint64_t pos, uint8_t* buf, size_t n)
 
 std::string num(uint64_t v) { return std::to_string(v); }
 
+unsigned le16(const uint8_t* p) { return p[0] | p[1] << 8; }
+
 }  // namespace
+
+bool stubcheck(const uint8_t* head, size_t n, uint64_t size, std::string& why)
+{
+    if (size == 0 || n == 0) {
+        why = "it is empty";
+        return false;
+    }
+    if (n < 2 || !((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
+        why = "it does not begin with an MZ header: not a DOS program";
+        return false;
+    }
+    if (n < mzheadersize || size < mzheadersize) {
+        why = "it is " + num(size) + " bytes, too short for an MZ header (28 bytes)";
+        return false;
+    }
+    unsigned lastpage = le16(head + 2), pages = le16(head + 4), relocs = le16(head + 6);
+    unsigned header = le16(head + 8) * 16u, reloctable = le16(head + 24);
+    if (lastpage > 511 || pages == 0) {
+        why = "its MZ header gives no load image size";
+        return false;
+    }
+    uint64_t image = (uint64_t)pages * 512 - (lastpage ? 512 - lastpage : 0);
+    if (header < mzheadersize || header > image) {
+        why = "its MZ header (" + num(header) + " bytes) does not fit its load image (" + num(image) + " bytes)";
+        return false;
+    }
+    if (relocs && (uint64_t)reloctable + 4u * relocs > header) {
+        why = "its relocation table lies outside its MZ header";
+        return false;
+    }
+    if (image > size) {
+        why = "its MZ header claims " + num(image) + " bytes, the file holds " + num(size);
+        return false;
+    }
+    if (size > 0xFFFFFFFFu) {
+        why = "it is " + num(size) + " bytes, more than the offset table can address";
+        return false;
+    }
+    return true;
+}
 
 bool introread(FILE* f, introlayout& l, std::string& why)
 {
@@ -100,14 +145,23 @@ bool introread(FILE* f, introlayout& l, std::string& why)
               ") does not end at misc (" + num(t.misc) + ")";
         return false;
     }
+    uint8_t head[mzheadersize] = {};
+    size_t n = std::min<size_t>(sizeof head, l.stub);
+    std::string stubwhy;
+    if (!readat(f, 0, head, n) || !stubcheck(head, n, l.stub, stubwhy)) {
+        l.stubdamaged = true;
+        why = "the player stub (" + num(l.stub) + " bytes before the first block) is damaged: " + stubwhy;
+        return false;
+    }
     return true;
 }
 
 int introinspect(const char* path, FILE* out, FILE* err)
 {
+    std::string shown = printable(path);
     FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(err, "qz: can't open %s\n", path);
+        std::fprintf(err, "qz: can't open %s\n", shown.c_str());
         return 1;
     }
     introlayout l;
@@ -115,11 +169,12 @@ int introinspect(const char* path, FILE* out, FILE* err)
     bool ok = introread(f, l, why);
     std::fclose(f);
     if (!ok) {
-        std::fprintf(err, "qz: %s has no valid offset table: %s\n", path, why.c_str());
+        std::fprintf(err, "qz: %s %s: %s\n", shown.c_str(), l.stubdamaged ? "is damaged" : "has no valid offset table",
+                     why.c_str());
         return 1;
     }
     const offrec& t = l.t;
-    std::fprintf(out, "%s: %" PRIu64 " bytes, offset table valid\n\n", path, l.filesize);
+    std::fprintf(out, "%s: %" PRIu64 " bytes, offset table valid\n\n", shown.c_str(), l.filesize);
     std::fprintf(out, "%-16s %10s %10s\n", "block", "position", "size");
     std::fprintf(out, "%-16s %10d %10" PRIu32 "\n", "player stub", 0, l.stub);
     for (int i = 0; i < 20; ++i) {

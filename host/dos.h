@@ -55,12 +55,22 @@ std::string dos_resolve(const char* name);
 FILE* dos_fopen(const char* name, const char* mode);
 
 // A file written beside its target and moved over it only when complete, so
-// that a write that fails never damages the file of that name.
+// that a write that fails never damages the file of that name. Until it is
+// committed or discarded its temp stands in one registry of pending new
+// files, and is removed on every way out of the program: exit() (a return
+// from main included) and the signals that end it. SIGKILL can't be caught.
 struct dos_newfile {
     FILE* f = nullptr;
     std::string temp;    // the new file, in the current directory
     std::string target;  // the name it gets
+    int slot = -1;       // its place in the registry
 };
 bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
-bool dos_commit(dos_newfile& nf);                     // flush, close, move; false on any failure (the temp is removed)
-void dos_discard(dos_newfile& nf);                    // close and remove the temp
+// Flush, sync the file to the disk, close, move it over the target and sync
+// the directory, so that after a power cut the name holds the old file or the
+// whole new one; false on any failure (the temp is removed).
+bool dos_commit(dos_newfile& nf);
+void dos_discard(dos_newfile& nf);  // close and remove the temp
+// Remove every pending new file; async-signal-safe, for the handlers of the
+// signals that end the program.
+void dos_removepending();

@@ -1,16 +1,20 @@
 // DOS file names over the current directory of the host.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/dos.h"
+#include "host/endsignals.h"
 
 namespace fs = std::filesystem;
 
@@ -199,6 +203,113 @@ FILE* dos_fopen(const char* name, const char* mode)
     return std::fopen(p.c_str(), mode);
 }
 
+namespace {
+
+// The registry of pending new files: plain data, so that a signal handler
+// can remove them. A slot's name is written before it is marked used.
+constexpr int maxpending = 16;
+struct pendingfile {
+    volatile sig_atomic_t used;
+    char path[4096];  // absolute, in case the directory changes meanwhile
+};
+pendingfile pending[maxpending];
+
+void removepending() { dos_removepending(); }
+
+constexpr int nsig = 65;
+struct sigaction before[nsig];
+
+// Remove the temps, then the action that was there before ours (a
+// sanitizer's report, the default): raised again, the signal is delivered
+// to it when this handler returns; a fault happens again.
+void onend(int sig)
+{
+    int e = errno;
+    removepending();
+    sigaction(sig, &before[sig], nullptr);
+    raise(sig);
+    errno = e;
+}
+
+// A signal sent from outside is taken only where nothing else handles it:
+// a handler of the program's own may go on after it (the terminal frontend's
+// removes the temps itself). A fault ends the program whoever handles it.
+void catchend(int sig, bool fault)
+{
+    struct sigaction sa {}, old{};
+    if (sigaction(sig, nullptr, &old) != 0)
+        return;
+    bool dfl = old.sa_handler == SIG_DFL && !(old.sa_flags & SA_SIGINFO);
+    bool ign = old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO);
+    if (ign || (!fault && !dfl))
+        return;
+    sa.sa_handler = onend;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    before[sig] = old;
+    sigaction(sig, &sa, nullptr);
+}
+
+void guardpending()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::atexit(removepending);
+    for (int sig : stopsignals)
+        catchend(sig, false);
+    for (int sig : faultsignals)
+        catchend(sig, true);
+}
+
+int addpending(const std::string& temp)
+{
+    std::string path = temp;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        path = std::string(cwd) + "/" + temp;
+        std::free(cwd);
+    }
+    if (path.size() >= sizeof pending[0].path)
+        return -1;
+    for (int i = 0; i < maxpending; ++i)
+        if (!pending[i].used) {
+            std::memcpy(pending[i].path, path.c_str(), path.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            pending[i].used = 1;
+            return i;
+        }
+    return -1;
+}
+
+void droppending(int slot)
+{
+    if (slot >= 0 && slot < maxpending)
+        pending[slot].used = 0;
+}
+
+// Make a rename durable. Not every file system syncs a directory; the file
+// has its new name by then either way.
+void syncdir()
+{
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void dos_removepending()
+{
+    for (auto& p : pending)
+        if (p.used) {
+            ::unlink(p.path);
+            p.used = 0;
+        }
+}
+
 bool dos_create(dos_newfile& nf, const char* name)
 {
     nf = dos_newfile{};
@@ -216,20 +327,29 @@ bool dos_create(dos_newfile& nf, const char* name)
         ::umask(mask);
         perm &= ~mask;
     }
+    guardpending();
+    // Signals that would end the program wait until the temp is registered.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
     char tmpl[] = ".qznew-XXXXXX";
     int fd = ::mkstemp(tmpl);
+    int slot = fd < 0 ? -1 : addpending(tmpl);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     if (fd < 0)
         return false;
-    ::fchmod(fd, perm);
-    FILE* f = ::fdopen(fd, "w+b");
+    FILE* f = slot < 0 ? nullptr : ::fdopen(fd, "w+b");
     if (!f) {
         ::close(fd);
         ::unlink(tmpl);
+        droppending(slot);
         return false;
     }
+    ::fchmod(fd, perm);
     nf.f = f;
     nf.temp = tmpl;
     nf.target = target;
+    nf.slot = slot;
     return true;
 }
 
@@ -239,6 +359,7 @@ void dos_discard(dos_newfile& nf)
         std::fclose(nf.f);
     if (!nf.temp.empty())
         ::unlink(nf.temp.c_str());
+    droppending(nf.slot);
     nf = dos_newfile{};
 }
 
@@ -246,15 +367,20 @@ bool dos_commit(dos_newfile& nf)
 {
     if (!nf.f)
         return false;
-    // Write errors show at the flush or the close; the rename then replaces
-    // the old file in one step, so it is either the old file or the new one.
+    // Write errors show at the flush, the sync or the close. The data reach
+    // the disk before the rename, which replaces the old file in one step:
+    // after a power cut the name holds the old file or the whole new one.
     bool ok = std::fflush(nf.f) == 0 && !std::ferror(nf.f);
+    ok = ok && (::fsync(fileno(nf.f)) == 0 || errno == EINVAL);  // EINVAL: a file system without sync
     ok = (std::fclose(nf.f) == 0) && ok;
     nf.f = nullptr;
     if (ok)
         ok = ::rename(nf.temp.c_str(), nf.target.c_str()) == 0;
-    if (!ok)
+    if (ok)
+        syncdir();
+    else
         ::unlink(nf.temp.c_str());
+    droppending(nf.slot);
     nf = dos_newfile{};
     return ok;
 }

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/dos.h"
+#include "host/endsignals.h"
 #include "host/mousedrv.h"
 #include "host/pc.h"
 #include "host/termkeys.h"
@@ -45,7 +47,6 @@ struct ttystate {
 };
 ttystate tty;
 
-const int fatalsignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const int wakesignals[] = {SIGWINCH, SIGCONT};
 constexpr int nsig = 65;
 struct sigaction oldaction[nsig];
@@ -70,6 +71,15 @@ void writeall(int fd, const char* p, size_t n)
     }
 }
 
+// tcsetattr, again when a signal interrupts it (a stop and fg in between).
+int setattr(const struct termios& t)
+{
+    int r;
+    while ((r = tcsetattr(tty.in, TCSAFLUSH, &t)) != 0 && errno == EINTR) {
+    }
+    return r;
+}
+
 // Give the terminal back: async-signal-safe, so also for the handlers.
 void leaveraw()
 {
@@ -77,7 +87,7 @@ void leaveraw()
         return;
     tty.raw = 0;
     writeall(tty.out, leavemodes, sizeof leavemodes - 1);
-    tcsetattr(tty.in, TCSAFLUSH, &tty.saved);
+    setattr(tty.saved);
 }
 
 bool enterraw()
@@ -86,11 +96,19 @@ bool enterraw()
     cfmakeraw(&t);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(tty.in, TCSAFLUSH, &t) != 0)
+    if (setattr(t) != 0)
         return false;
     tty.raw = 1;
     writeall(tty.out, entermodes, sizeof entermodes - 1);
     return true;
+}
+
+// Whether the program's process group owns the terminal. Continued in the
+// background, it must not touch the screen of the shell that runs there.
+bool foreground()
+{
+    pid_t fg = tcgetpgrp(tty.in);
+    return fg < 0 || fg == getpgrp();
 }
 
 void wakeup(char why)
@@ -101,11 +119,13 @@ void wakeup(char why)
     errno = e;
 }
 
-// Termination and faults: restore, then the signal's own action (or the one
-// that was installed before, a sanitizer's report for one).
+// Termination and faults: restore, remove the pending new files, then the
+// signal's own action (or the one that was installed before, a sanitizer's
+// report for one).
 void onfatal(int sig)
 {
     leaveraw();
+    dos_removepending();
     if (sig > 0 && sig < nsig && installed[sig])
         sigaction(sig, &oldaction[sig], nullptr);
     else
@@ -145,11 +165,16 @@ void catchsignal(int sig, void (*fn)(int))
         installed[sig] = true;
 }
 
+// Our handlers give way to what was there before, unless another one was
+// put over them since (the DOS file layer's, which calls ours in turn).
 void releasesignals()
 {
     for (int s = 1; s < nsig; ++s)
         if (installed[s]) {
-            sigaction(s, &oldaction[s], nullptr);
+            struct sigaction now {};
+            sigaction(s, nullptr, &now);
+            if (now.sa_handler == onfatal || now.sa_handler == onwake || now.sa_handler == onstop)
+                sigaction(s, &oldaction[s], nullptr);
             installed[s] = false;
         }
 }
@@ -169,6 +194,7 @@ struct termfront final : frontend {
     int cols = 80, rows = 25;
     frontend* gfx = nullptr;  // the window of graphics mode while it is open
     int bells = 0;
+    bool away = false;  // continued in the background: the terminal is not ours until fg
     uint64_t pendingsince = 0;
     std::vector<termevent> events;
     uint8_t cells[4000];
@@ -183,6 +209,7 @@ struct termfront final : frontend {
     void checksize();
     bool deliver();
     void takesignals();
+    void takeback();
 };
 
 termfront* instance;
@@ -199,7 +226,7 @@ void termfront::checksize()
     cols = c;
     rows = r;
     bool nowsmall = cols < 80 || rows < 25;
-    if (nowsmall && (changed || !small)) {
+    if (nowsmall && (changed || !small) && tty.raw) {
         std::string out;
         termscreen_toosmall(scr, cols, rows, out);
         writeall(tty.out, out.data(), out.size());
@@ -219,14 +246,30 @@ void termfront::takesignals()
             resize |= buf[i] == 'w';
             resume |= buf[i] == 'c';
         }
-    if (resume) {
-        enterraw();
-        termscreen_invalidate(scr);
-        small = false;
-        cols = rows = 0;  // shows the message again when still too small
-    }
-    if (resize || resume)
+    if (resume)
+        away = true;
+    if (away)
+        takeback();
+    else if (resize)
         checksize();
+}
+
+// Raw mode and the alternate screen again after a stop, once the program is
+// in the foreground; until then nothing is written. A terminal that can't be
+// taken back is gone, as after a hang-up.
+void termfront::takeback()
+{
+    if (!foreground())
+        return;
+    if (!enterraw()) {
+        terminal_close();
+        std::exit(1);
+    }
+    away = false;
+    termscreen_invalidate(scr);
+    small = false;
+    cols = rows = 0;  // shows the message again when still too small
+    checksize();
 }
 
 // Hand decoded input to the PC; true when there was any.
@@ -249,6 +292,8 @@ bool termfront::deliver()
 void termfront::present()
 {
     std::string out;
+    if ((!tty.raw || away) && !gfx)
+        return;  // stopped or in the background: the screen is the shell's
     if (gfx) {
         gfx->present();  // the bell still rings here: the window has none
     } else if (!small) {
@@ -271,6 +316,23 @@ void termfront::poll(int timeout_ms)
         return;
     }
     const uint64_t deadline = monotonic_us() + (uint64_t)(timeout_ms > 0 ? timeout_ms : 0) * 1000;
+    while (away) {
+        // In the background: only the signals, and now and then a look
+        // whether the terminal is ours again; its keys are not read.
+        uint64_t now = monotonic_us();
+        int wait_ms = now >= deadline ? 0 : (int)std::min<uint64_t>((deadline - now + 999) / 1000, 250);
+        struct pollfd pf = {tty.wake[0], POLLIN, 0};
+        if (::poll(&pf, 1, wait_ms) > 0)
+            takesignals();
+        else
+            takeback();
+        if (!away) {
+            present();
+            return;
+        }
+        if (monotonic_us() >= deadline)
+            return;
+    }
     for (;;) {
         uint64_t now = monotonic_us();
         if (termkeys_pending(dec) && now >= pendingsince + (uint64_t)escdelay_ms * 1000) {
@@ -370,7 +432,9 @@ frontend* terminal_open(const char** why)
         std::atexit(closeatexit);
         atexitdone = true;
     }
-    for (int s : fatalsignals)
+    for (int s : stopsignals)
+        catchsignal(s, onfatal);
+    for (int s : faultsignals)
         catchsignal(s, onfatal);
     for (int s : wakesignals)
         catchsignal(s, onwake);

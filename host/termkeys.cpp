@@ -13,7 +13,7 @@ namespace {
 constexpr char esc = 0x1B;
 const char pasteend[] = "\x1b[201~";
 constexpr size_t pasteendlen = sizeof pasteend - 1;
-constexpr size_t longestseq = 64;  // a longer unfinished sequence is noise
+constexpr size_t longestseq = termkeys_longest;
 
 // Keys without a character.
 enum special : int {
@@ -373,12 +373,26 @@ void csikey(const std::string& s, size_t p, size_t end, int extra, std::vector<t
     }
 }
 
-// An SS3 sequence at s[p] ("Esc O"): bytes taken, 0 when incomplete.
-size_t ss3(const std::string& s, size_t p, int extra, std::vector<termevent>& out)
+// A sequence that has run for longestseq bytes without its final byte: the
+// bytes so far are dropped and the rest is skipped up to its final byte. The
+// decision falls at the same byte whatever the reads were, so a long
+// sequence is dropped whole, never let through in part.
+size_t toolong(termkeys& d, size_t from, size_t p)
 {
+    d.skip = true;
+    return longestseq - (p - from);
+}
+
+// An SS3 sequence at s[p] ("Esc O") of the key that began at s[from] (an Alt
+// prefix before it): bytes taken from p, 0 when incomplete.
+size_t ss3(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>& out)
+{
+    const std::string& s = d.buf;
     size_t j = p + 2;
-    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'))
+    while (j < s.size() && j - from < longestseq && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'))
         ++j;
+    if (j - from == longestseq)
+        return toolong(d, from, p);
     if (j >= s.size())
         return 0;
     char fin = s[j];
@@ -419,9 +433,12 @@ size_t ss3(const std::string& s, size_t p, int extra, std::vector<termevent>& ou
     return j + 1 - p;
 }
 
-// A CSI sequence at s[p] ("Esc ["): bytes taken, 0 when incomplete.
-size_t csi(const std::string& s, size_t p, int extra, int& x10pressed, std::vector<termevent>& out)
+// A CSI sequence at s[p] ("Esc [") of the key that began at s[from]: bytes
+// taken from p, 0 when incomplete.
+size_t csi(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>& out)
 {
+    const std::string& s = d.buf;
+    int& x10pressed = d.x10button;
     const size_t n = s.size();
     size_t j = p + 2;
     if (j >= n)
@@ -454,12 +471,14 @@ size_t csi(const std::string& s, size_t p, int extra, int& x10pressed, std::vect
     }
     if (s[j] == '<' || s[j] == '=' || s[j] == '>' || s[j] == '?')
         ++j;
-    while (j < n && s[j] >= 0x30 && s[j] <= 0x3F)
+    while (j < n && j - from < longestseq && s[j] >= 0x30 && s[j] <= 0x3F)
         ++j;
-    while (j < n && s[j] >= 0x20 && s[j] <= 0x2F && s[j] != '$')
+    while (j < n && j - from < longestseq && s[j] >= 0x20 && s[j] <= 0x2F && s[j] != '$')
         ++j;
+    if (j - from == longestseq)
+        return toolong(d, from, p);
     if (j >= n)
-        return j - p > longestseq ? n - p : 0;
+        return 0;
     unsigned char fin = (unsigned char)s[j];
     if ((fin < 0x40 || fin > 0x7E) && fin != '$')
         return j - p;  // malformed: drop what came before
@@ -478,20 +497,21 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
             return 0;
         unsigned char c2 = (unsigned char)s[i + 1];
         if (c2 == '[')
-            return csi(s, i, 0, d.x10button, out);
+            return csi(d, i, i, 0, out);
         if (c2 == 'O')
-            return ss3(s, i, 0, out);
-        if (c2 == esc) {  // Alt with a key that sends a sequence, or Alt-Esc
+            return ss3(d, i, i, 0, out);
+        if (c2 == esc) {  // Alt with a key that sends a sequence, or two keys
             if (i + 2 >= n)
                 return 0;
             size_t r = 0;
             if (s[i + 2] == '[')
-                r = csi(s, i + 1, tk_alt, d.x10button, out);
+                r = csi(d, i, i + 1, tk_alt, out);
             else if (s[i + 2] == 'O')
-                r = ss3(s, i + 1, tk_alt, out);
+                r = ss3(d, i, i + 1, tk_alt, out);
             else {
-                emitkey(out, specialword(k_esc, tk_alt));
-                return 2;
+                // Esc, and the second Esc begins the next key (Esc, Alt-X).
+                emitkey(out, specialword(k_esc, 0));
+                return 1;
             }
             return r ? r + 1 : 0;
         }
@@ -551,6 +571,22 @@ size_t pastetext(termkeys& d, size_t from, size_t to, bool more, std::vector<ter
     return i;
 }
 
+// Bytes of an over-long sequence up to its final byte, which goes too; a
+// byte that can't belong to it ends the skip and is decoded.
+size_t skipped(termkeys& d, size_t i)
+{
+    const std::string& s = d.buf;
+    size_t j = i;
+    while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x3F)
+        ++j;
+    if (j < s.size()) {
+        d.skip = false;
+        if (s[j] >= 0x40 && s[j] <= 0x7E)
+            ++j;
+    }
+    return j - i;
+}
+
 }  // namespace
 
 void termkeys_feed(termkeys& d, const char* bytes, size_t n, std::vector<termevent>& out)
@@ -558,6 +594,10 @@ void termkeys_feed(termkeys& d, const char* bytes, size_t n, std::vector<termeve
     d.buf.append(bytes, n);
     size_t i = 0;
     while (i < d.buf.size()) {
+        if (d.skip) {
+            i += skipped(d, i);
+            continue;
+        }
         if (d.paste) {
             size_t end = d.buf.find(pasteend, i, pasteendlen);
             size_t stop = end;
@@ -590,7 +630,7 @@ void termkeys_feed(termkeys& d, const char* bytes, size_t n, std::vector<termeve
     d.buf.erase(0, i);
 }
 
-bool termkeys_pending(const termkeys& d) { return d.paste || !d.buf.empty(); }
+bool termkeys_pending(const termkeys& d) { return d.paste || d.skip || !d.buf.empty(); }
 
 void termkeys_flush(termkeys& d, std::vector<termevent>& out)
 {
@@ -604,6 +644,7 @@ void termkeys_flush(termkeys& d, std::vector<termevent>& out)
         d.buf.clear();
         return;
     }
+    d.skip = false;  // the rest of a long sequence never came: what follows is new
     const std::string& s = d.buf;
     size_t i = 0;
     while (i < s.size()) {
@@ -614,15 +655,19 @@ void termkeys_flush(termkeys& d, std::vector<termevent>& out)
         }
         // Cut off: what a lone Esc or Esc with one more byte means on its own.
         size_t rest = s.size() - i;
+        if (s[i] == esc && rest >= 2 && s[i + 1] == esc) {
+            emitkey(out, specialword(k_esc, 0));  // Esc, then the rest again
+            ++i;
+            continue;
+        }
         if (s[i] == esc && rest == 1)
             emitkey(out, specialword(k_esc, 0));
         else if (s[i] == esc && rest == 2 && (s[i + 1] == '[' || s[i + 1] == 'O'))
             emitkey(out, altword((unsigned char)s[i + 1]));
-        else if (s[i] == esc && rest == 2 && s[i + 1] == esc)
-            emitkey(out, specialword(k_esc, tk_alt));
         break;  // anything else cut off is dropped
     }
     d.buf.clear();
+    d.skip = false;
 }
 
 int termkeys_escdelay(const char* env)

@@ -15,14 +15,21 @@ struct termevent {
 };
 
 struct termkeys {
-    std::string buf;     // bytes of a sequence not complete yet
+    std::string buf;     // bytes of a sequence not complete yet, at most termkeys_longest
+    bool skip = false;   // inside a sequence longer than termkeys_longest: dropped up to its final byte
     bool paste = false;  // inside a bracketed paste: text only
     bool pastecr = false;  // the last pasted byte was CR (CR LF is one Enter)
     int x10button = -1;  // the button of the last X10 mouse press
 };
 
+// The longest escape sequence of any kind (CSI, SS3, with or without an Alt
+// prefix) that the decoder takes; a longer one is noise and dropped whole.
+constexpr size_t termkeys_longest = 64;
+
 // Decode bytes; what completes a key or a mouse report goes to out, an
 // incomplete sequence waits in the decoder. Unknown sequences are dropped.
+// The keys of a byte stream are the same however reads cut it, and the work
+// is linear in its length.
 void termkeys_feed(termkeys& d, const char* bytes, size_t n, std::vector<termevent>& out);
 inline void termkeys_feed(termkeys& d, const std::string& s, std::vector<termevent>& out)
 {
@@ -34,7 +41,8 @@ inline void termkeys_feed(termkeys& d, const std::string& s, std::vector<termeve
 bool termkeys_pending(const termkeys& d);
 
 // Nothing more came: a lone Esc is the Esc key, Esc with one character is Alt
-// with that key, a cut-off sequence is dropped, a paste ends.
+// with that key, two Esc are two Esc keys, a cut-off sequence is dropped, a
+// paste ends.
 void termkeys_flush(termkeys& d, std::vector<termevent>& out);
 
 // Modifier bits as the terminal reports them (xterm and kitty: value - 1).

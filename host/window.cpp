@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "host/mousedrv.h"
 #include "host/pc.h"
 #include "host/sdlapi.h"
@@ -242,6 +244,23 @@ void sdlwindow::poll(int timeout_ms)
         present();  // uncovered or resized: draw it now, not at the next wait
 }
 
+// x11 or wayland, or the driver (one of a comma-separated list) that the
+// user asked for.
+bool realdriver(const char* current, const char* asked)
+{
+    if (!current)
+        return false;
+    if (!std::strcmp(current, "x11") || !std::strcmp(current, "wayland"))
+        return true;
+    for (std::string list = asked ? asked : ""; !list.empty();) {
+        size_t comma = list.find(',');
+        if (strcasecmp(list.substr(0, comma).c_str(), current) == 0)
+            return true;
+        list = comma == std::string::npos ? "" : list.substr(comma + 1);
+    }
+    return false;
+}
+
 frontend* openwindow(bool graphicsonly, const char** why)
 {
     auto fail = [&](std::string msg) -> frontend* {
@@ -261,10 +280,39 @@ frontend* openwindow(bool graphicsonly, const char** why)
     if (const char* missing = ""; !sdl_load(&missing))
         return fail(std::string("can't open a window: ") + missing);
 
+    if (!driver) {
+        // Only the drivers of the displays that are named: no probing of the
+        // others, which print their complaints on the terminal.
+        std::string drivers = set("DISPLAY") ? "x11" : "";
+        if (set("WAYLAND_DISPLAY"))
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // signals stay with the program
     sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that focuses the window counts
-    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail(std::string("can't open a window: ") + sdl.GetError());
+    auto nodisplay = [&](const char* said) {
+        const char* d = set("DISPLAY");
+        const char* wl = set("WAYLAND_DISPLAY");
+        std::string named = d ? std::string("DISPLAY=") + d : "";
+        if (wl)
+            named += (named.empty() ? "WAYLAND_DISPLAY=" : ", WAYLAND_DISPLAY=") + std::string(wl);
+        return fail("can't open a window: no display answers at " + named + " (" + said + ")");
+    };
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string said = sdl.GetError();
+        return driver ? fail("can't open a window: " + said) : nodisplay(said.c_str());
+    }
+    // Only a driver that shows a window to someone: where the display can't
+    // be reached SDL may fall back to a driver without a screen, whose window
+    // would wait for input that never comes. A driver that SDL_VIDEODRIVER
+    // names is taken as asked (the tests' dummy driver).
+    if (const char* current = sdl.GetCurrentVideoDriver(); !realdriver(current, driver)) {
+        std::string said = std::string("SDL chose its ") + (current ? current : "unnamed") + " driver";
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
+        if (sdl.WasInit(SDL_INIT_EVERYTHING) == 0)
+            sdl.Quit();
+        return nodisplay(said.c_str());
+    }
     // On X11 the window surface goes straight to the server (shared memory)
     // rather than through an OpenGL texture: no GL driver to load, and no
     // software GL eating a core where there is no GPU.

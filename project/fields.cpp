@@ -1,7 +1,9 @@
 #include "project/fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/dos.h"
 #include "shell/input.h"
@@ -22,15 +24,19 @@ uint32_t readnumber(const char* s)
 void editname(char (&field)[namelen], int x, int y, uint8_t attr)
 {
     // Edited in a copy that surely ends in a zero byte: a loaded field may
-    // hold nine characters. Bytes behind the new end stay as they were. The
-    // zeros behind the copy end the screen string also when a loaded name
-    // ends in a colour escape, which takes the name's zero as its attribute.
+    // hold nine characters. The zeros behind the copy end the screen string
+    // also when a loaded name ends in a colour escape, which takes the
+    // name's zero as its attribute. A name left as it was is not written
+    // back, so the bytes behind its end stay, byte 8 included; a changed one
+    // is written with its zero, and the bytes behind that stay as they were.
     char buf[81] = {};
-    std::memcpy(buf, field, namelen);
-    buf[namelen - 1] = 0;
+    const char* was = namestr(field);
+    std::strcpy(buf, was);
+    std::string before = was;
     gotoxy(x, y);
     input(buf, namelen - 1, 1, attr);
-    std::memcpy(field, buf, namelen);
+    if (before != buf)
+        std::memcpy(field, buf, std::strlen(buf) + 1);
 }
 
 static uint32_t editvalue(unsigned value, int x, int y, int len, int mode, uint8_t attr)
@@ -54,8 +60,8 @@ void editnumber(uint16_t& field, int x, int y, int len, int mode, uint8_t attr)
 
 const char* fadedirstr(const uint8_t (&info)[9])
 {
-    static char buf[3];
-    size_t n = strnlen(reinterpret_cast<const char*>(info + 2), 2);
+    static char buf[fadedirmax + 1];
+    size_t n = strnlen(reinterpret_cast<const char*>(info + 2), fadedirmax);
     std::memcpy(buf, info + 2, n);
     buf[n] = 0;
     return buf;
@@ -63,11 +69,15 @@ const char* fadedirstr(const uint8_t (&info)[9])
 
 void editfadedir(uint8_t (&info)[9], int x, int y)
 {
+    // Typed directions have at most 2 characters; a longer loaded one can be
+    // kept or shortened, and is written back only when it changed.
     char buf[81] = {};
-    std::snprintf(buf, sizeof buf, "%s", fadedirstr(info));
+    std::strcpy(buf, fadedirstr(info));
+    std::string before = buf;
     gotoxy(x, y);
     input(buf, 2, 1, 0x78);
-    std::memcpy(info + 2, buf, std::strlen(buf) + 1);  // at most bytes 2 to 4
+    if (before != buf)
+        std::memcpy(info + 2, buf, std::min<size_t>(std::strlen(buf) + 1, fadedirmax));
 }
 
 void edittextdir(uint8_t (&info)[5], int x, int y)

@@ -2,6 +2,7 @@
 // cursor goes to the value's cell, the field is pre-filled with the current
 // value, and the result is stored without a range test.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "project/qzrec.h"
@@ -20,5 +21,7 @@ void editfadedir(uint8_t (&info)[9], int x, int y);
 // A text fade's direction: the one character in byte 1 of its parameter block.
 void edittextdir(uint8_t (&info)[5], int x, int y);
 
-// The picture fade direction as a string of at most 2 characters.
+// The picture fade direction: the string from byte 2 as far as its zero
+// within the block, at most 7 characters.
+constexpr size_t fadedirmax = 7;
 const char* fadedirstr(const uint8_t (&info)[9]);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,20 @@
 #include "host/memfront.h"
 #include "host/pc.h"
 #include "shell/screen.h"
+
+// A DOS program of n bytes (at least 32) as a player stub: an MZ header of
+// two paragraphs without relocations whose load image is the whole file,
+// then bytes that vary with seed.
+inline std::vector<uint8_t> dosprogram(size_t n, int seed)
+{
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = (uint8_t)(i * 31 + seed);
+    const uint8_t head[28] = {'M', 'Z', (uint8_t)(n % 512), (uint8_t)(n % 512 >> 8), (uint8_t)((n + 511) / 512),
+                              (uint8_t)((n + 511) / 512 >> 8), 0, 0, 2, 0};
+    std::copy(head, head + 28, b.begin());
+    return b;
+}
 
 struct pcfixture : ::testing::Test {
     memfront fe;

@@ -30,10 +30,13 @@ grep -q 'every input is as the compile and the player take it' check.txt || fail
 cmp -n "$(stat -c %s "$share/qz/QZ.EXE")" "$share/qz/QZ.EXE" DEMO.EXE || fail "DEMO.EXE does not begin with the installed stub"
 "$qz" inspect DEMO.EXE | grep -q 'offset table valid' || fail "qz inspect"
 
-# A stub in the directory wins over the installed one.
-head -c 3000 /dev/urandom >QZ.EXE
+# A stub in the directory wins over the installed one: the installed one
+# with a byte of its image changed.
+cp "$share/qz/QZ.EXE" QZ.EXE
+printf '\x5a' | dd of=QZ.EXE bs=1 seek=100 conv=notrunc 2>/dev/null
+cmp -s QZ.EXE "$share/qz/QZ.EXE" && fail "the changed stub is the installed one"
 "$qz" compile DEMO OWN >/dev/null
-cmp -n 3000 QZ.EXE OWN.EXE || fail "the directory's QZ.EXE was not taken"
+cmp -n "$(stat -c %s QZ.EXE)" QZ.EXE OWN.EXE || fail "the directory's QZ.EXE was not taken"
 
 if command -v man >/dev/null; then
     page=$(MANWIDTH=80 man -l "$share/man/man1/qz.1.gz" 2>&1) || fail "man -l: $page"

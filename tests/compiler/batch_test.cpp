@@ -199,3 +199,95 @@ TEST_F(batch, ansi_writes_a_screen_block)
     EXPECT_EQ(readfile("ART.BIN"), screen);
     EXPECT_EQ(readfile("ART.ANS").size(), tall.size());
 }
+
+TEST_F(batch, a_stub_that_is_not_a_dos_program_is_refused_before_anything_is_written)
+{
+    saveproject("DEMO.QZ");
+    writefile("DEMO.EXE", std::string("earlier"));
+    auto header = [](bytes b, size_t at, uint16_t v) {
+        b[at] = (uint8_t)v;
+        b[at + 1] = (uint8_t)(v >> 8);
+        return b;
+    };
+    const bytes real = dosprogram(4120, 3);
+    bytes cut = real;
+    cut.resize(1000);
+    struct {
+        const char* what;
+        bytes stub;
+        const char* says;
+    } cases[] = {
+        {"empty", {}, "it is empty"},
+        {"a text", bytes({'M', 'Z', ' ', 'i', 's', ' ', 'n', 'o', 't', '\n'}), "too short for an MZ header"},
+        {"a text without MZ", pattern(3000, 9), "does not begin with an MZ header"},
+        {"truncated", cut, "claims 4120 bytes, the file holds 1000"},
+        {"header past the image", header(real, 8, 300), "does not fit its load image"},
+        {"relocations outside the header", header(header(real, 6, 4), 24, 30), "relocation table"},
+    };
+    const std::vector<std::string> before = [&] {
+        writefile("QZ.EXE", bytes());
+        return dirfiles();
+    }();
+    for (auto& c : cases) {
+        writefile("QZ.EXE", c.stub);
+        ran r = run(batchcompile, {"DEMO"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(has(r.err, "QZ.EXE is not a player stub: ")) << c.what << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.says)) << c.what << ": " << r.err;
+        EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'})) << c.what;
+        EXPECT_EQ(dirfiles(), before) << c.what;
+    }
+}
+
+TEST_F(batch, inspect_calls_an_intro_with_a_damaged_stub_damaged)
+{
+    compileok();
+    const bytes good = readfile("OUT.EXE");
+    struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        const char* says;
+    } cases[] = {
+        {"no MZ", 0, 'X', "does not begin with an MZ header"},
+        {"an image larger than the stub", 4, 9, "claims"},
+    };
+    for (auto& c : cases) {
+        bytes b = good;
+        b[c.at] = c.value;
+        writefile("BAD.EXE", b);
+        ran r = run(batchinspect, {"BAD.EXE"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(has(r.err, "BAD.EXE is damaged: the player stub (1234 bytes")) << c.what << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.says)) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+TEST_F(batch, blocks_that_would_start_past_4_gib_stop_the_compile)
+{
+    // A sparse ANSI screen: the text block would begin beyond what the
+    // table's 32-bit entries address. Found before the copy.
+    saveproject("DEMO.QZ");
+    writefile("DEMO.EXE", std::string("earlier"));
+    std::filesystem::resize_file("SCREEN.BIN", (1ull << 32) - stub.size());
+    const std::vector<std::string> before = dirfiles();
+    ran r = run(batchcompile, {"DEMO"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "DEMO.EXE would pass 4 GiB")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(dirfiles(), before);
+}
+
+TEST_F(batch, names_from_files_are_printed_with_their_control_characters_escaped)
+{
+    // A name field of the project holding a terminal command (a window title).
+    std::memcpy(qz.text, "\x1b]2;X\x07", 7);
+    saveproject("DEMO.QZ");
+    ran r = run(batchcompile, {"DEMO"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qz: can't open \\x1b]2;X\\x07.TXT\n");
+    ran i = run(batchinspect, {"\x1b[2J\x9b.EXE"});
+    EXPECT_EQ(i.err, "qz: can't open \\x1b[2J\\x9b.EXE\n");
+}

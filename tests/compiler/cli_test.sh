@@ -8,7 +8,10 @@ trap 'rm -rf "$work"' EXIT
 cp "$demo"/* "$work/"
 cd "$work"
 rm -f QZ.EXE
-if [ -n "$stub" ] && [ -f "$stub" ]; then cp "$stub" QZ.EXE; else head -c 2000 /dev/urandom >QZ.EXE; fi
+if [ -n "$stub" ] && [ -f "$stub" ]; then cp "$stub" QZ.EXE; else
+    # A DOS program of 2048 bytes: a header of two paragraphs, then noise.
+    { printf 'MZ\0\0\4\0\0\0\2\0'; head -c 2038 /dev/urandom; } >QZ.EXE
+fi
 fail() { echo "cli_test: $*" >&2; exit 1; }
 
 "$qz" compile DEMO >out.txt || fail "compile failed: $(cat out.txt)"

@@ -69,7 +69,7 @@ inline void setname(char (&field)[namelen], const char* name)
 }
 
 struct compiletest : pcfixture {
-    bytes stub = pattern(1234, 1);
+    bytes stub = dosprogram(1234, 1);
     bytes ansi = pattern(4000, 2);
     bytes fontx = testpicture(9), fonty = testpicture(40);
     bytes fontxpal = testpalette(3);
@@ -127,6 +127,15 @@ struct compiletest : pcfixture {
         if (l)
             *l = lay;
         return readfile("OUT.EXE");
+    }
+
+    // A new file of the DOS file layer left behind.
+    static bool hastemp()
+    {
+        for (auto& name : dirfiles())
+            if (name.rfind(".qznew-", 0) == 0)
+                return true;
+        return false;
     }
 
     static std::vector<std::string> dirfiles()

@@ -49,12 +49,18 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         {"text too long", [] { writefile("SCROLL.TXT", std::string(70000, 'a')); }, "OUT", false,
          "Text too long!"},
         {"the player stub's own name", [] {}, "qz", false, "Can't open file!"},
+        {"an empty player stub", [] { writefile("QZ.EXE", ""); }, "OUT", false, "Can't open file!"},
+        {"a text as the player stub", [] { writefile("QZ.EXE", "MZ is not a program\r\n"); }, "OUT", false,
+         "Can't open file!"},
+        {"blocks past 4 GiB", [] { std::filesystem::resize_file("SCREEN.BIN", 1ull << 32); }, "OUT", false,
+         "Can't write file!"},
     };
     for (auto& c : cases) {
         freshproject();
         std::filesystem::remove("OUT.EXE");
         clrscr();
         c.setup();
+        const bytes stubthen = readfile("QZ.EXE");
         fe.keys(c.keys).key(c.esc ? kw_esc : kw_enter);
         compileintro();
         EXPECT_EQ(celltext(0, 0, (int)std::strlen(c.message)), c.message) << c.what;
@@ -63,9 +69,8 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         // The prompt stays; no file was written.
         EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [") << c.what;
         EXPECT_FALSE(std::filesystem::exists("OUT.EXE")) << c.what;
-        if (std::filesystem::exists("QZ.EXE")) {
-            EXPECT_EQ(readfile("QZ.EXE"), stub) << c.what;
-        }
+        EXPECT_EQ(readfile("QZ.EXE"), stubthen) << c.what;
+        EXPECT_FALSE(hastemp()) << c.what;
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(demo, compiles_with_readable_glyphs)
     const std::filesystem::path src = QZ_SOURCE_DIR "/examples/demo";
     for (const char* f : {"BACK1.PCX", "BACK2.PCX", "FONT.PCX", "FONT.CRD", "DEMO.TXT", "DEMO.BIN", "DEMO.QZ"})
         std::filesystem::copy_file(src / f, f);
-    writefile("QZ.EXE", pattern(3000, 5));  // any stub: the layout does not depend on it
+    writefile("QZ.EXE", dosprogram(3000, 5));  // any DOS program: the layout does not depend on it
     loadproject(readfile("DEMO.QZ"));
 
     ASSERT_EQ(compileto("DEMO.EXE").fail, compile_ok);

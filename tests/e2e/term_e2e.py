@@ -2,7 +2,7 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: project, menu, small, signals, stop, mouse, colours, graphics, altkeys, notty.
+Cases: project, menu, small, signals, stop, background, mouse, colours, graphics, altkeys, compilekill, nodisplay, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -279,7 +279,10 @@ def case_menu(qz):
         t.keys("Escape")  # empties the field: the command ends
         wait_for("the menu after the prompt", lambda: menu_shown(t))
 
-        t.keys("Escape")
+        # Two Esc keys in one write: out of the editor, then out of the program.
+        t.literal("A")
+        wait_for("the editor", lambda: not menu_shown(t))
+        t.keys("Escape", "Escape")
         rc = r.wait_exit()
         check(rc == 0, "exit status %d" % rc)
         r.expect_restored()
@@ -343,16 +346,25 @@ def case_signals(qz):
             r.close()
 
 
-def case_stop(qz):
+def job_control(qz, background):
+    """qz stopped from outside, perhaps continued in the background (where the
+    shell's screen must stay as it is), then fg: the menu comes back on the
+    alternate screen, and at the end the shell's screen and settings are as
+    they were before qz started."""
     # A stop needs a shell with job control: bash, interactive, as a user has it.
     if not shutil.which("bash"):
         print("SKIP: bash is not installed")
         raise SystemExit(SKIP)
     d = tempfile.mkdtemp(prefix="qz-e2e-")
     t = Tmux(d)
+
+    def shell_screen(rows):
+        return any(row.startswith("SHELL-SCREEN") for row in rows)
     try:
         t.start("exec env PS1='$ ' bash --norc --noprofile -i")
-        t.keys("cd %s && stty -g > before && COLORTERM=truecolor %s" % (d, qz), "Enter")
+        t.keys("cd %s && stty -g > before && echo SHELL-SCREEN" % d, "Enter")
+        wait_for("the shell", lambda: shell_screen(text_of(t.screen())))
+        t.keys("COLORTERM=truecolor %s" % qz, "Enter")
         wait_for("the main menu", lambda: menu_shown(t))
         shell = t.fmt("#{pane_pid}")
         with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
@@ -361,6 +373,15 @@ def case_stop(qz):
         wait_for("the terminal given back while stopped", lambda: t.fmt("#{alternate_on}") == "0")
         check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored while stopped")
         wait_for("the shell's notice", lambda: any("Stopped" in row for row in text_of(t.screen())))
+        if background:
+            t.keys("bg", "Enter")
+            wait_for("the job in the background", lambda: any(row.startswith("[1]+") and row.rstrip().endswith("&")
+                                                               for row in text_of(t.screen())))
+            time.sleep(1.0)  # time for a wrong repaint
+            rows = text_of(t.screen())
+            check(t.fmt("#{alternate_on}") == "0", "the alternate screen taken in the background")
+            check(not any("Make Loader" in row for row in rows), "painted over the shell in the background: %r" % rows)
+            check(shell_screen(rows), "the shell's screen lost: %r" % rows)
         t.keys("fg", "Enter")
         wait_for("the menu after fg", lambda: t.fmt("#{alternate_on}") == "1" and menu_shown(t))
         expect_desktop_and_menu(t.screen())
@@ -378,9 +399,21 @@ def case_stop(qz):
         before, after = wait_for("stty", settings)
         check(before == after, "tty settings: before %s, after %s" % (before, after))
         check(t.fmt("#{cursor_flag} #{mouse_any_flag} #{wrap_flag}") == "1 0 1", "restored at the end")
+        rows = text_of(t.screen())
+        check(not any("Make Loader" in row or "░" in row for row in rows),
+              "the menu left on the shell's screen: %r" % rows)
+        check(shell_screen(rows), "the shell's screen lost: %r" % rows)
     finally:
         t.stop()
         shutil.rmtree(d, ignore_errors=True)
+
+
+def case_stop(qz):
+    job_control(qz, background=False)
+
+
+def case_background(qz):
+    job_control(qz, background=True)
 
 
 def case_mouse(qz):
@@ -521,6 +554,51 @@ def case_graphics(qz):
         xvfb.wait()
 
 
+def unused_display():
+    """A display number that no X server serves."""
+    for n in range(97, 200):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise Failure("no unused display number")
+
+
+def case_nodisplay(qz):
+    # DISPLAY names no server: SDL would fall back to a driver without a
+    # screen. qz --window ends at once with a message ...
+    display = unused_display()
+    env = dict(os.environ, DISPLAY=display)
+    for v in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(v, None)
+    start = time.time()
+    try:
+        p = subprocess.run([qz, "--window"], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("qz --window with DISPLAY=%s still runs after 10 s" % display)
+    took = time.time() - start
+    check(p.returncode == 1, "qz --window: exit status %d" % p.returncode)
+    check("can't open a window" in p.stderr and display in p.stderr, "message: %r" % p.stderr)
+    check(took < 1.0, "qz --window took %.2f s to give up" % took)
+
+    # ... and in the terminal a graphics command says so and changes nothing.
+    r = Run(qz, env="-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=%s COLORTERM=truecolor" % display)
+    try:
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+        t.literal("a")
+        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."), timeout=5)
+        t.literal("x")
+        wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+
 def case_altkeys(qz):
     # Alt-Y in the coordinate editor asks for the second font picture: it must
     # arrive as Alt-Y, not as Esc (which would leave) and y.
@@ -558,6 +636,48 @@ def case_altkeys(qz):
         check(r.wait_exit() == 0, "exit status")
     finally:
         r.close()
+
+
+def case_compilekill(qz):
+    # The editor's compile killed while it writes: the terminal comes back and
+    # the folder holds what it held, without the half-written intro.
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        r = Run(qz)
+        try:
+            for name in os.listdir(demo):
+                shutil.copy(os.path.join(demo, name), r.work)
+            with open(os.path.join(r.work, "QZ.EXE"), "wb") as f:
+                f.write(b"MZ\0\0\4\0\0\0\2\0" + bytes(2038))
+            os.truncate(os.path.join(r.work, "DEMO.BIN"), 2 << 30)  # sparse: a long copy
+            before = sorted(os.listdir(r.work))
+            t = r.t
+            wait_for("the main menu", lambda: menu_shown(t))
+            t.literal("a")
+            wait_for("the editor", lambda: not menu_shown(t))
+            t.keys("F3")
+            t.literal("demo")
+            t.keys("Enter")
+            wait_for("the project loaded", lambda: "[DEMO    ].BIN" in t.rowtext(6))
+            t.keys("F9")
+            t.literal("demo")
+            t.keys("Enter")
+
+            def writing():
+                for n in os.listdir(r.work):
+                    if n.startswith(".qznew-") and os.path.getsize(os.path.join(r.work, n)) > 1 << 20:
+                        return True
+                return False
+            wait_for("the compile writing", writing)
+            os.kill(r.pid(), sig)
+            rc = r.wait_exit()
+            check(rc == 128 + sig, "exit status %d, want %d" % (rc, 128 + sig))
+            r.expect_restored()
+            check(sorted(os.listdir(r.work)) == before, "the folder: %s, was %s" % (sorted(os.listdir(r.work)), before))
+        except Failure as e:
+            raise Failure("%s: %s" % (sig.name, e))
+        finally:
+            r.close()
 
 
 def case_notty(qz):
@@ -602,8 +722,9 @@ def case_project(qz):
 
 
 CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
+         "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
-         "altkeys": case_altkeys, "notty": case_notty}
+         "altkeys": case_altkeys, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty}
 
 
 def main():

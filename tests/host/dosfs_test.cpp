@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <filesystem>
 #include <set>
 
@@ -105,4 +107,64 @@ TEST_F(dosfs, a_file_wins_over_a_directory_of_the_same_name_in_another_case)
     ASSERT_TRUE(dos_commit(nf));
     auto after = readfile("demo.qz");
     EXPECT_EQ(std::string(after.begin(), after.end()), "new");
+}
+
+TEST_F(dosfs, pending_new_files_go_on_every_way_out)
+{
+    // Forked, so that the child works in this directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    writefile("DEMO.QZ", "old");
+    auto create = [] {
+        dos_newfile nf;
+        if (!dos_create(nf, "DEMO.QZ"))
+            std::_Exit(99);
+        std::fputs("half", nf.f);
+        std::fflush(nf.f);
+    };
+    EXPECT_EXIT({ create(); std::exit(3); }, ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT({ create(); raise(SIGTERM); }, ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT({ create(); raise(SIGPIPE); }, ::testing::KilledBySignal(SIGPIPE), "");
+    EXPECT_EXIT({ create(); raise(SIGABRT); }, ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EQ(search("*.*"), (std::vector<std::string>{"DEMO.QZ"}));
+    auto kept = readfile("DEMO.QZ");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
+}
+
+namespace {
+volatile sig_atomic_t alarms;
+
+// A handler of the program's own, then a new file, two signals, the commit.
+bool commit_between_alarms()
+{
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { alarms = alarms + 1; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+    dos_newfile nf;
+    if (!dos_create(nf, "NEW.QZ"))
+        return false;
+    std::fputs("new", nf.f);
+    raise(SIGALRM);
+    raise(SIGALRM);
+    if (alarms != 2 || !dos_commit(nf))
+        return false;
+    auto b = pcfixture::readfile("NEW.QZ");
+    return std::string(b.begin(), b.end()) == "new";
+}
+}  // namespace
+
+TEST_F(dosfs, a_signal_that_the_program_takes_and_goes_on_keeps_the_new_file)
+{
+    // A handler of the program's own (a timer's, say) is not a way out. In a
+    // fresh process, so that the handler is there before the first new file;
+    // it checks in its own directory and removes it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = commit_between_alarms();
+            std::filesystem::current_path(olddir);
+            std::filesystem::remove_all(dir);
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

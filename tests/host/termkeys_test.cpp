@@ -1,6 +1,7 @@
 // The terminal decoder fed with the byte strings that real terminals send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::vector<uint16_t> keysof(const std::vector<termevent>& ev)
         if (e.what == termevent::key)
             w.push_back(e.word);
     return w;
+}
+
+// Every event, mouse reports too, as text.
+std::vector<std::string> eventsof(const std::vector<termevent>& ev)
+{
+    std::vector<std::string> out;
+    for (const termevent& e : ev)
+        out.push_back(testing::PrintToString(std::vector<int>{e.what, e.word, e.col, e.row, e.button, e.down}));
+    return out;
 }
 
 std::vector<uint16_t> decodewhole(const std::string& s)
@@ -78,7 +88,11 @@ const std::vector<keycase> cases = {
     {"VTE", "Alt-Tab", E + "\t", {0xA500}},
     {"any", "Alt-[ (nothing after it)", E + "[", {0x1A00}},
     {"any", "Alt-Shift-O (nothing after it)", E + "O", {0x1800}},
-    {"any", "Alt-Esc", E + E, {0x0100}},
+    {"tmux send-keys Escape Escape (one read)", "Esc, Esc", E + E, {0x011B, 0x011B}},
+    {"any", "Esc, Esc, Esc", E + E + E, {0x011B, 0x011B, 0x011B}},
+    {"any", "Esc, then Alt-X", E + E + "x", {0x011B, 0x2D00}},
+    {"any", "Esc, then Alt-[ (nothing after it)", E + E + "[", {0x011B, 0x1A00}},
+    {"kitty", "Alt-Esc", E + "[27;3u", {0x0100}},
     {"any", "Esc before a typed é", E + "\xc3\xa9", {0x011B, 0x0082}},
     {"rxvt", "Alt-Up", E + E + "[A", {0x9800}},
 
@@ -219,14 +233,72 @@ TEST(termkeys, long_paste_arrives_in_pieces_and_loses_nothing)
         ASSERT_EQ(ev[i].word & 0xFF, (unsigned char)text[i]) << i;
 }
 
-TEST(termkeys, noise_never_grows_the_buffer)
+TEST(termkeys, an_overlong_sequence_is_dropped_whole_whatever_the_reads)
 {
+    // Parameter bytes past the bound, of every kind of sequence, then the
+    // final byte and a key: in reads of any length only the key comes, and
+    // the buffer never holds more than the bound.
+    for (const std::string& head : {E + "[", E + "[?", E + "O", E + E + "[", E + E + "O"})
+        for (size_t run : {termkeys_longest - head.size() - 1, termkeys_longest - head.size(), size_t{200}, size_t{5000}})
+            for (size_t step : {1, 3, 63, 64, 65, 4096}) {
+                SCOPED_TRACE(testing::Message() << head.size() << "-byte head, " << run << " digits, reads of " << step);
+                std::string bytes = head + std::string(run, '1') + "~" + "b";
+                termkeys d;
+                std::vector<termevent> ev;
+                for (size_t i = 0; i < bytes.size(); i += step) {
+                    termkeys_feed(d, bytes.data() + i, std::min(step, bytes.size() - i), ev);
+                    ASSERT_LE(d.buf.size(), termkeys_longest);
+                }
+                termkeys_flush(d, ev);
+                std::vector<uint16_t> keys = keysof(ev);
+                ASSERT_FALSE(keys.empty());
+                EXPECT_EQ(keys.back(), 0x3062);
+                if (run + head.size() >= termkeys_longest) {
+                    EXPECT_EQ(keys.size(), 1u);
+                }
+            }
+
+    // Cut off by the Esc delay: what comes later is typed again.
     termkeys d;
     std::vector<termevent> ev;
     termkeys_feed(d, E + "[" + std::string(200, '1'), ev);
-    EXPECT_LT(d.buf.size(), 100u);
+    EXPECT_TRUE(termkeys_pending(d));
+    termkeys_flush(d, ev);
     termkeys_feed(d, "a", ev);
     EXPECT_EQ(keysof(ev), std::vector<uint16_t>{0x1E61});
+}
+
+TEST(termkeys, split_reads_give_the_keys_of_one_read)
+{
+    // Random streams of the bytes that sequences are made of, cut at random.
+    static const char bytes_[] = "\x1b\x1b\x1b[[O;;0123456789~AaMu<$ \r\x7f\xc3\xa9\x80\0\x1b[200~\x1b[201~";
+    const std::string alphabet(bytes_, sizeof bytes_ - 1);
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes;
+        size_t len = rnd(120);
+        while (bytes.size() < len) {
+            if (rnd(8) == 0)
+                bytes += std::string(rnd(100), '1');
+            else
+                bytes += alphabet[rnd((uint32_t)alphabet.size())];
+        }
+        std::vector<termevent> whole, split;
+        termkeys a, b;
+        termkeys_feed(a, bytes, whole);
+        termkeys_flush(a, whole);
+        for (size_t i = 0; i < bytes.size();) {
+            size_t n = 1 + rnd(9);
+            termkeys_feed(b, bytes.substr(i, n), split);
+            i += n;
+        }
+        termkeys_flush(b, split);
+        ASSERT_EQ(eventsof(split), eventsof(whole)) << testing::PrintToString(bytes);
+    }
 }
 
 struct mousecase {

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "project/editor.h"
+#include "project/projfile.h"
 #include "shell/menu.h"
 #include "tests/project/editortest.h"
 
@@ -191,8 +192,67 @@ TEST_F(editorcommands, a_loaded_name_without_its_zero_edits_as_eight_characters)
     std::memcpy(qz.text, "TTTTTTTTT", 9);
     fe.keys("c").then([] { EXPECT_EQ(wherex(), 44 + 8); });
     fe.keys("\r").then([] {
-        EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFGH\0", 9));
-        EXPECT_EQ(std::string(qz.text, 9), "TTTTTTTTT");  // the next field is untouched
+        EXPECT_EQ(std::string(qz.fontcrd, 9), "ABCDEFGHI");  // kept as it was, byte 8 too
+        EXPECT_EQ(std::string(qz.text, 9), "TTTTTTTTT");     // the next field is untouched
+    });
+    fe.keys("c\b\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFG\0I", 9)); });
+    fe.keys("c\bH\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFH\0I", 9)); });
+    fe.keys("c\bXY\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFXY\0", 9)); });
+    fe.key(kw_esc);
+    makeintro();
+}
+
+TEST_F(editorcommands, enter_through_every_field_keeps_every_byte_of_a_loaded_project)
+{
+    // Names with bytes behind their zero (byte 8 too), directions of three
+    // and seven characters, a 16-bit value wider than its field, reserved
+    // bytes: Enter in every field of every command, both lists included.
+    uint8_t img[projsize];
+    for (int i = 0; i < projsize; ++i)
+        img[i] = (uint8_t)(i * 7 + 1);
+    auto put = [&](int at, const char* s, size_t n) { std::memcpy(img + at, s, n); };
+    put(180, "AB\0CDEFGH", 9);                       // fontpictx
+    put(189, "lower\0xyz", 9);                       // fontpicty, as no typing makes it
+    put(198, "\0OLDNAME", 9);                        // fontcrd: empty, an old name behind
+    put(225 + 10, "MOD\0\x01\x02\x03\x04\x05", 9);   // misc.mod
+    put(225 + 100 + 2, "ABC\0", 4);                  // fadeininfo: three characters
+    put(225 + 110 + 2, "DEFGHIJ", 7);                // fadeoutinfo: no zero in its block
+    img[225] = 0xFF, img[226] = 0xFF;                // scrlstart 65535 in a three-digit field
+    for (int slot = 0; slot < 20; ++slot)
+        put(slot * 9, "P\0ABCDEFG", 9);
+    unpackintro(img);
+    pmakeintro();
+    EXPECT_EQ(rowtext(13).substr(7, 13), "[L] Dir [ABC]");
+    EXPECT_EQ(rowtext(15).substr(7, 17), "[N] Dir [DEFGHIJ]");
+
+    const std::pair<char, int> commands[] = {{'b', 2}, {'c', 1}, {'d', 1}, {'e', 1}, {'f', 1}, {'g', 4}, {'h', 4},
+                                             {'k', 1}, {'l', 3}, {'m', 1}, {'n', 3}, {'o', 3}, {'p', 3}, {'q', 1}};
+    for (auto [key, fields] : commands)
+        fe.keys(std::string(1, key) + std::string((size_t)fields, '\r'));
+    fe.keys("a");
+    for (char slot = 'a'; slot <= 't'; ++slot)
+        fe.keys(std::string(1, slot) + "\r");
+    fe.key(kw_esc).keys("j");
+    for (char slot = 'a'; slot <= 't'; ++slot)
+        fe.keys(std::string(1, slot) + "\r\r\r\r");
+    fe.key(kw_esc).key(kw_esc);
+    makeintro();
+    EXPECT_TRUE(fe.script.empty());
+    uint8_t after[projsize];
+    packintro(after);
+    for (int i = 0; i < projsize; ++i)
+        EXPECT_EQ(after[i], img[i]) << "byte " << i;
+}
+
+TEST_F(editorcommands, a_changed_direction_is_written_with_its_zero_and_nothing_more)
+{
+    std::memcpy(misc.fadeininfo + 2, "ABC\0xyz", 7);
+    fe.keys("l\b\r\r\r").then([] {
+        EXPECT_EQ(std::string((char*)misc.fadeininfo + 2, 7), std::string("AB\0\0xyz", 7));
+        EXPECT_EQ(rowtext(13).substr(7, 12), "[L] Dir [AB]");
+    });
+    fe.keys("l\b\bQ\r\r\r").then([] {
+        EXPECT_EQ(std::string((char*)misc.fadeininfo + 2, 7), std::string("Q\0\0\0xyz", 7));
     });
     fe.key(kw_esc);
     makeintro();
@@ -253,7 +313,8 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     makeintro();
 
     // With every input there, Alt-C writes the intro and repaints the editor.
-    writefile("QZ.EXE", std::string("MZstub"));
+    const std::vector<uint8_t> stub = dosprogram(100, 7);
+    writefile("QZ.EXE", stub);
     writefile("A.BIN", std::string("ansi"));
     writefile("T.TXT", std::string("hi"));
     writefile("C.CRD", std::vector<uint8_t>(288, 0xFF));
@@ -265,12 +326,12 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     setname(qz.text, "T");
     setname(qz.fontcrd, "C");
     setname(qz.fontpictx, "F");
-    fe.then(mark).key(kw_alt('c')).keys("out\r").then([] {
+    fe.then(mark).key(kw_alt('c')).keys("out\r").then([&] {
         EXPECT_FALSE(marked());
         EXPECT_EQ(shownline(22), editorline("[F3][Alt-L]oad [F2][Alt-S]ave [F9][Alt-C]ompile"));
         std::vector<uint8_t> out = readfile("OUT.EXE");
-        ASSERT_GT(out.size(), 6u);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "MZstub");
+        ASSERT_GT(out.size(), stub.size());
+        EXPECT_TRUE(std::equal(stub.begin(), stub.end(), out.begin()));
         EXPECT_EQ(misc.fontpal[0], 50);
     });
     fe.key(kw_esc);

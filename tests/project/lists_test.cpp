@@ -123,7 +123,8 @@ TEST_F(lists, a_loaded_name_without_its_zero_shows_eight_characters)
         EXPECT_EQ(rowtext(4).substr(0, 19), "[E] [ABCDEFGH].PCX ");
         EXPECT_EQ(rowtext(5).substr(0, 19), "[F] [JKLMNOPQ].PCX ");
     });
-    fe.keys("e\r").then([] { EXPECT_EQ(std::string(qz.backpict[4], 9), std::string("ABCDEFGH\0", 9)); });
+    fe.keys("e\r").then([] { EXPECT_EQ(std::string(qz.backpict[4], 9), "ABCDEFGHI"); });  // kept as loaded
+    fe.keys("e\b\r").then([] { EXPECT_EQ(std::string(qz.backpict[4], 9), std::string("ABCDEFG\0I", 9)); });
     fe.key(kw_esc);
     backpicts();
 }

@@ -94,7 +94,9 @@ try:
     proj = os.path.join(work, "proj")
     shutil.copytree(demodir, proj)
     with open(os.path.join(proj, "QZ.EXE"), "wb") as f:
-        f.write(bytes(range(256)) * 16)  # a player stub: any bytes do
+        # A player stub: an MZ header of two paragraphs whose image is the file.
+        f.write(b"MZ" + (4096 % 512).to_bytes(2, "little") + (4096 // 512).to_bytes(2, "little") +
+                bytes([0, 0, 2, 0]) + bytes(range(10, 256)) + bytes(range(256)) * 15)
     r = run(qz, "compile", "DEMO", cwd=proj)
     if r.returncode != 0 or os.path.getsize(os.path.join(proj, "DEMO.EXE")) <= 4096:
         fail("qz compile without SDL2: status %d, %s" % (r.returncode, (r.stdout + r.stderr).strip()))
