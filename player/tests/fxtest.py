@@ -31,6 +31,11 @@ KEY = 5  # the fade-outs are started by a key after this frame
 # a second direction of each effect, beside its default
 SECOND = {
     ("pin", 13): b"L", ("pout", 11): b"R",
+    ("pin", 2): b"R", ("pout", 2): b"L",
+    ("pin", 4): b"DL", ("pout", 4): b"RU",
+    ("pin", 7): b"L", ("pout", 6): b"R",
+    ("pin", 10): b"D", ("pout", 8): b"L",
+    ("pin", 12): b"R", ("pout", 10): b"L",
 }
 
 
