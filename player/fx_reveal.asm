@@ -3,11 +3,6 @@
 ; order of their own: Blind, Diagonal, Random, Spiral (docs/player.md
 ; gives each order exactly)
 
-section bss
-rnd_ofs         resw 128                ; Random: a cell's pixels in order, as offsets
-rnd_shift       resb 500                ; Random: each cell's start in that order
-section text
-
 ; ES = the background, FS = the fade's source picture, GS = the screen
 fx_segs:
         mov     es, [bgseg]
@@ -56,35 +51,6 @@ outwin:
         pop     dx
         pop     bx
         pop     ax
-        ret
-
-; CX (> 0) pixels of one row from offset DI, like fx_put.  Needs fx_segs.
-fx_putrun:
-        cmp     di, [bandlo]
-        jb      .fast
-        cmp     di, [bandhi]
-        jb      .slow
-.fast:
-        mov     al, [fill]
-        cmp     byte [fx_out], 0
-        jne     .out
-.in:
-        mov     al, [fs:di]
-        mov     [es:di], al
-        mov     [gs:di], al
-        inc     di
-        loop    .in
-        ret
-.out:
-        mov     [es:di], al
-        mov     [gs:di], al
-        inc     di
-        loop    .out
-        ret
-.slow:
-        call    fx_put
-        inc     di
-        loop    .slow
         ret
 
 ; ---------------------------------------------------------------------------
@@ -154,9 +120,10 @@ blind_to:
 
 ; ---------------------------------------------------------------------------
 ; Diagonal: a 45-degree edge moves towards a corner.  With x' and y'
-; counted from the starting corner, unit k is the pixels with
-; 3k <= x' + y' <= 3k + 2.  fx_v: 1 when y' = 199 - y (U), fx_v + 1: 1
-; when x' = 319 - x (L).
+; counted from the starting corner, unit k is the diagonals
+; x' + y' = 3k .. 3k + 2.  fx_v: 1 when y' = 199 - y (U), fx_v + 1: 1
+; when x' = 319 - x (L), fx_v + 2: from one pixel of a diagonal to the
+; next (y' + 1, x' - 1).
 
 dirs4           db      'ULDR'          ; each followed by the next counter-clockwise
 
@@ -177,93 +144,108 @@ dir_index:
 
 diag_init:
         mov     al, [fx_d1]
-        call    dir4
+        call    dir_index
         mov     bl, al
-        cmp     al, [fx_d1]
-        jne     .single                 ; the default: the second does not count
+        jnc     .d2
+        mov     bl, [fx_out]            ; the default, U in (0), D out (2),
+        add     bl, bl                  ; whatever the second
+        jmp     .one
+.d2:
         mov     al, [fx_d2]
         call    dir_index
-        jc      .single
-        mov     dx, ax                  ; the second's index
-        mov     al, bl
-        call    dir_index
-        xor     dx, ax
-        test    dl, 1
-        jz      .single                 ; both of the same pair
-        mov     bh, [fx_d2]
-        jmp     .corner
-.single:
-        mov     al, bl
-        call    dir_index
-        inc     ax
-        and     ax, 3
-        mov     si, ax
-        mov     bh, [dirs4 + si]
-.corner:
-        ; one of bl, bh is U or D, the other L or R
-        cmp     bl, 'U'
-        je      .u
-        cmp     bh, 'U'
-        jne     .h
-.u:
+        jc      .one
+        mov     bh, al
+        xor     al, bl
+        test    al, 1
+        jnz     .pair
+.one:
+        mov     bh, bl                  ; the next counter-clockwise
+        inc     bh
+        and     bh, 3
+.pair:
+        test    bl, 1
+        jz      .v
+        xchg    bl, bh                  ; bl: U (0) or D (2), bh: L (1) or R (3)
+.v:
+        mov     ax, 320 - 1
+        test    bl, bl
+        jnz     .h
         mov     byte [fx_v], 1
+        mov     ax, -320 - 1
 .h:
-        cmp     bl, 'L'
-        je      .l
-        cmp     bh, 'L'
+        cmp     bh, 1
         jne     .n
-.l:
         mov     byte [fx_v + 1], 1
+        inc     ax
+        inc     ax
 .n:
+        mov     [fx_v + 2], ax
         mov     word [fx_n], 173
         mov     word [fx_to], diag_to
         ret
 
+; AL into the background at DI and, outside the band's window, onto the
+; screen (GS)
+%macro put_al 0
+        mov     [es:di], al
+        cmp     di, [bandlo]
+        jb      %%s
+        cmp     di, [bandhi]
+        jae     %%s
+        call    outwin
+        jnc     %%n
+%%s:
+        mov     [gs:di], al
+%%n:
+%endmacro
+
 diag_to:
-        imul    si, ax, 3               ; x' + y' from si
-        imul    bp, bx, 3               ; to bp - 1
+        imul    si, ax, 3               ; diagonal x' + y'
+        imul    bx, bx, 3
+        mov     [fx_v + 4], bx          ; end
         call    fx_segs
-        xor     bx, bx                  ; y'
-.row:
+        mov     bp, [fx_v + 2]
+.diag:
+        cmp     si, [fx_v + 4]
+        jae     .ret
+        ; y' from max(0, c - 319) to min(199, c)
         mov     ax, si
-        sub     ax, bx                  ; x' from ax
-        mov     dx, bp
-        sub     dx, bx                  ; to dx - 1
-        cmp     dx, 0
-        jle     .ret                    ; the rows further on are before the edge
-        cmp     ax, 320
-        jge     .next
-        test    ax, ax
-        jge     .a
+        sub     ax, 319
+        jge     .y0
         xor     ax, ax
-.a:
-        cmp     dx, 320
-        jle     .b
-        mov     dx, 320
-.b:
-        cmp     byte [fx_v + 1], 0
-        je      .x
-        neg     ax
-        add     ax, 320
-        neg     dx
-        add     dx, 320
-        xchg    ax, dx
-.x:
-        mov     cx, dx
+.y0:
+        mov     cx, si
+        cmp     cx, 199
+        jbe     .y1
+        mov     cx, 199
+.y1:
         sub     cx, ax
-        mov     di, bx
+        inc     cx                      ; pixels
+        mov     dx, si
+        sub     dx, ax                  ; x' of the first
         cmp     byte [fx_v], 0
-        je      .y
-        neg     di
-        add     di, 199
-.y:
-        imul    di, di, 320
-        add     di, ax
-        call    fx_putrun
-.next:
-        inc     bx
-        cmp     bx, 200
-        jb      .row
+        je      .a
+        neg     ax
+        add     ax, 199
+.a:
+        cmp     byte [fx_v + 1], 0
+        je      .b
+        neg     dx
+        add     dx, 319
+.b:
+        imul    di, ax, 320
+        add     di, dx
+.px:
+        mov     al, [fill]
+        cmp     byte [fx_out], 0
+        jne     .w
+        mov     al, [fs:di]
+.w:
+        put_al
+        add     di, bp
+        loop    .px
+        inc     si
+        jmp     .diag
 .ret:
         ret
 
@@ -272,14 +254,19 @@ diag_to:
 ; cell's 128 pixels, each from its own shift; the cells are in bands (rows
 ; of cells for U, D, columns for L, R) that start 4 units apart.
 
+section bss
+rnd_ofs         resw 256                ; a cell's pixels in order, as offsets, twice
+rnd_shift       resb 500                ; each cell's start in that order
+rnd_cnext       resw 1                  ; from one cell of a band to the next: shift,
+rnd_onext       resw 1                  ;   offset
+section text
+
 ; per pair of directions: bands, first cell and offset from one band to
 ; the next, cells in a band, from one cell of a band to the next
 RB_N            equ     0
 RB_CSTEP        equ     2
 RB_OSTEP        equ     4
 RB_CELLS        equ     6
-RB_CNEXT        equ     8
-RB_ONEXT        equ     10
 rnd_rows        dw      25, 20, 2560, 20, 1, 16
 rnd_cols        dw      20, 1, 16, 25, 20, 2560
 
@@ -287,16 +274,22 @@ rand_init:
         mov     al, [fx_d1]
         call    dir4
         mov     [fx_v], al
-        mov     word [fx_v + 2], rnd_rows
+        mov     si, rnd_rows
         mov     word [fx_n], 4 * 24 + 128
         cmp     al, 'L'
         je      .c
         cmp     al, 'R'
         jne     .o
 .c:
-        mov     word [fx_v + 2], rnd_cols
+        mov     si, rnd_cols
         mov     word [fx_n], 4 * 19 + 128
 .o:
+        mov     [fx_v + 2], si
+        push    ds
+        pop     es
+        mov     di, rnd_cnext
+        add     si, 8
+        movsd                           ; the last two words: rnd_cnext, rnd_onext
         ; the pixels of a cell as offsets, then shuffled: i = 127 .. 1 swaps
         ; with j = rand mod (i + 1)
         xor     bx, bx
@@ -328,6 +321,12 @@ rand_init:
         mov     [rnd_ofs + bx], ax
         dec     si
         jnz     .shuf
+        ; twice, so that a start plus a step needs no wrapping
+        mov     si, rnd_ofs
+        mov     di, rnd_ofs + 256
+        mov     cx, 64
+        rep     movsd
+        xor     si, si
 .shift:
         call    fx_rand
         and     al, 127
@@ -338,37 +337,62 @@ rand_init:
         mov     word [fx_to], rand_to
         ret
 
-; one cell of every band at step s (DL): the band's cells from SI (shift)
-; and BP (offset), CX of them; %1: how AL takes the pixel at DI
-%macro rnd_cells 1
+; CX cells of a band from SI (shift) and BP (offset), each its pixel of
+; step DL: %1 how AL takes the pixel at DI, %2 the writing
+%macro rnd_loop 2
+        jcxz    %%r
 %%c:
         movzx   bx, byte [si]
         add     bl, dl
-        and     bl, 127
         add     bx, bx
         mov     di, [rnd_ofs + bx]
         add     di, bp
         %1
-        mov     [es:di], al
-        cmp     di, [bandlo]
-        jb      %%s
-        cmp     di, [bandhi]
-        jae     %%s
-        call    outwin
-        jnc     %%n
-%%s:
-        mov     [gs:di], al
-%%n:
-        mov     bx, [fx_v + 2]
-        add     si, [bx + RB_CNEXT]
-        add     bp, [bx + RB_ONEXT]
+        %2
+        add     si, [rnd_cnext]
+        add     bp, [rnd_onext]
         loop    %%c
+%%r:
+        ret
 %endmacro
 
+%macro put_fast 0
+        mov     [es:di], al
+        mov     [gs:di], al
+%endmacro
+
+; the loops for cells clear of the band's rows, and for the others
+rnd_fast_in:
+        rnd_loop {mov al, [fs:di]}, put_fast
+rnd_fast_out:
+        rnd_loop {mov al, [fill]}, put_fast
+rnd_band:
+        rnd_loop {}, {call fx_put}
+
+; fx_v: direction, parameters, unit, end, the loop for cells clear of the
+; band, the rows of cells the band crosses (from, to)
 rand_to:
-        mov     [fx_v + 4], ax          ; unit
-        mov     [fx_v + 6], bx          ; end
+        mov     [fx_v + 4], ax
+        mov     [fx_v + 6], bx
         call    fx_segs
+        mov     cx, 2560
+        mov     ax, [bandlo]
+        xor     dx, dx
+        div     cx
+        mov     [fx_v + 12], ax
+        mov     ax, [bandhi]
+        cmp     ax, [bandlo]
+        je      .nb
+        dec     ax
+        xor     dx, dx
+        div     cx
+        inc     ax
+.nb:
+        mov     [fx_v + 14], ax
+        mov     word [fx_v + 8], rnd_fast_in
+        cmp     byte [fx_out], 0
+        je      .unit
+        mov     word [fx_v + 8], rnd_fast_out
 .unit:
         mov     ax, [fx_v + 4]
         cmp     ax, [fx_v + 6]
@@ -379,7 +403,7 @@ rand_to:
         mov     dx, [fx_v + 4]
         mov     ax, cx
         shl     ax, 2
-        sub     dx, ax                  ; step of the band
+        sub     dx, ax                  ; the band's step
         jl      .done                   ; the bands further on have not started
         cmp     dx, 127
         ja      .nextb
@@ -399,15 +423,33 @@ rand_to:
         add     si, rnd_shift
         mov     bp, ax
         imul    bp, [bx + RB_OSTEP]
-        mov     cx, [bx + RB_CELLS]
-        cmp     byte [fx_out], 0
-        jne     .out
-        rnd_cells {mov al, [fs:di]}
-        jmp     .cells
-.out:
-        mov     ah, [fill]
-        rnd_cells {mov al, ah}
-.cells:
+        ; the band's cells cx .. di - 1 are in the band's rows
+        mov     cx, [fx_v + 12]
+        mov     di, [fx_v + 14]
+        cmp     bx, rnd_rows
+        jne     .split
+        cmp     ax, cx                  ; a row of cells: all or none
+        jb      .none
+        cmp     ax, di
+        jae     .none
+        xor     cx, cx
+        mov     di, 20
+        jmp     .split
+.none:
+        xor     cx, cx
+        xor     di, di
+.split:
+        push    di
+        sub     di, cx
+        push    di
+        call    [fx_v + 8]
+        pop     cx
+        call    rnd_band
+        pop     cx
+        mov     bx, [fx_v + 2]
+        neg     cx
+        add     cx, [bx + RB_CELLS]
+        call    [fx_v + 8]
         pop     cx
 .nextb:
         inc     cx
@@ -419,7 +461,6 @@ rand_to:
         jmp     .unit
 .ret:
         ret
-
 ; ---------------------------------------------------------------------------
 ; Spiral: 1000 blocks of 8 x 8 (40 x 25) in rings from the outside in, each
 ; ring clockwise from its top left block; five blocks a unit.  U: that

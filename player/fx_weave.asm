@@ -187,6 +187,23 @@ wv_row:
 wv_cols:
         mov     di, [fx_v + 8]
         shl     di, 3                   ; column X
+        ; in the band's rows the strip is outside the scroller's window (0),
+        ; inside it (1) or across its edge (2)
+        xor     ax, ax
+        lea     bx, [di + 8]
+        cmp     bx, [xs]
+        jbe     .mode
+        cmp     di, [xlim]
+        jae     .mode
+        inc     ax
+        cmp     di, [xs]
+        jb      .edge
+        cmp     bx, [xlim]
+        jbe     .mode
+.edge:
+        inc     ax
+.mode:
+        mov     [fx_v + 14], al
         mov     ax, [fx_v + 12]         ; d1
         mov     bx, 320
         mov     dx, 320
@@ -248,8 +265,8 @@ wv_cols:
         ; fall through
 
 ; CX rows of 8 pixels from FS:SI (SI moving by BX) into the background at
-; DI (moving by DX) and onto the screen outside the band's window.
-; ES = background, GS = screen.
+; DI (moving by DX) and onto the screen outside the band's window (its
+; rows as [fx_v + 14] says).  ES = background, GS = screen.
 wv_vcopy:
         jcxz    .ret
 .r:
@@ -261,6 +278,10 @@ wv_vcopy:
         jb      .s
         cmp     di, [bandhi]
         jae     .s
+        mov     byte [banddirty], 1
+        cmp     byte [fx_v + 14], 1
+        jb      .s
+        je      .n
         pusha
         mov     cx, 8
         call    fx_show
