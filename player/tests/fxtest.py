@@ -213,6 +213,9 @@ def unlike_others(check, what, table, number, data, mid, key, fb):
     for other in t["numbers"]:
         if other == number or same_name(table, number, other):
             continue
+        if table in ("pin", "pout") and \
+                (other if table == "pin" else model.OUT_EFFECT[other]) not in pfx.EFFECTS:
+            continue    # not built yet: the player plays Wipe for it
         m = bytearray(intro.Intro(data).misc)
         m[t["number"]] = other
         d = bytearray(data)
