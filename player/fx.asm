@@ -222,8 +222,21 @@ fx_pixel:
         jb      .scr
         cmp     di, [bandhi]
         jae     .scr
+        call    outwin
+        jnc     .ret
+.scr:
+        push    0A000h
+        pop     es
+        mov     [es:di], al
+.ret:
+        ret
+
+; DI in the band's rows: marks the band for composing; CF set when DI is
+; outside the scroller's window (the screen is the caller's there)
+outwin:
         mov     byte [banddirty], 1
         push    ax
+        push    bx
         push    dx
         mov     ax, di
         sub     ax, [bandlo]
@@ -231,19 +244,13 @@ fx_pixel:
         mov     bx, 320
         div     bx
         cmp     dx, [xs]
-        jb      .out
+        jb      .r
         cmp     dx, [xlim]
-        jae     .out
+        cmc
+.r:
         pop     dx
+        pop     bx
         pop     ax
-        ret
-.out:
-        pop     dx
-        pop     ax
-.scr:
-        push    0A000h
-        pop     es
-        mov     [es:di], al
         ret
 
 ; the source pixel of a fade at screen offset DI -> AL

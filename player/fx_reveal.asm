@@ -31,28 +31,6 @@ fx_put:
         mov     [gs:di], al
         ret
 
-; DI in the band's rows: marks the band for composing; CF set when DI is
-; outside the scroller's window (the screen is the caller's there)
-outwin:
-        mov     byte [banddirty], 1
-        push    ax
-        push    bx
-        push    dx
-        mov     ax, di
-        sub     ax, [bandlo]
-        xor     dx, dx
-        mov     bx, 320
-        div     bx
-        cmp     dx, [xs]
-        jb      .r
-        cmp     dx, [xlim]
-        cmc
-.r:
-        pop     dx
-        pop     bx
-        pop     ax
-        ret
-
 ; ---------------------------------------------------------------------------
 ; Blind: ten slats open at once, taking turns.  Unit k is piece k div 10 of
 ; slat k mod 10: a row of a slat of 20 rows (U, D) or two columns of a slat
