@@ -210,16 +210,16 @@ class Weave(Effect):
             d = s * self.step
             lead = i % 2 == 0      # from the left (top), else from the right (bottom)
             if self.rows:
-                for y in range(8 * i, 8 * i + 8):
-                    for x in range(320):
-                        if self.out:
-                            sx = x + d if lead else x - d
-                            c = src[y * 320 + sx] if 0 <= sx < 320 else p.fill
-                        else:
-                            sx = x + 320 - d if lead else x - 320 + d
-                            c = src[y * 320 + sx] if 0 <= sx < 320 else None
-                        if c is not None:
-                            bg[y * 320 + x] = c
+                gone = bytes([p.fill]) * d
+                for r in range(8 * i * 320, (8 * i + 8) * 320, 320):
+                    if self.out and lead:       # column x shows x + d
+                        bg[r:r + 320] = src[r + d:r + 320] + gone
+                    elif self.out:              # column x shows x - d
+                        bg[r:r + 320] = gone + src[r:r + 320 - d]
+                    elif lead:                  # the picture's last d columns at the left
+                        bg[r:r + d] = src[r + 320 - d:r + 320]
+                    else:                       # its first d columns at the right
+                        bg[r + 320 - d:r + 320] = src[r:r + d]
             else:
                 for y in range(200):
                     if self.out:
