@@ -234,40 +234,39 @@ diag_to:
 
 section bss
 rnd_ofs         resw 256                ; a cell's pixels in order, as offsets, twice
-rnd_shift       resb 500                ; each cell's start in that order
-rnd_cnext       resw 1                  ; from one cell of a band to the next: shift,
-rnd_onext       resw 1                  ;   offset
+rnd_shift       resb 500                ; each cell's start in that order, band by band
+rnd_onext       resw 1                  ; offset from one cell of a band to the next
 section text
 
-; per pair of directions: bands, first cell and offset from one band to
-; the next, cells in a band, from one cell of a band to the next
+; per pair of directions: bands, offset from one band to the next, cells
+; in a band, offset from one cell of a band to the next
 RB_N            equ     0
-RB_CSTEP        equ     2
-RB_OSTEP        equ     4
-RB_CELLS        equ     6
-rnd_rows        dw      25, 20, 2560, 20, 1, 16
-rnd_cols        dw      20, 1, 16, 25, 20, 2560
+RB_OSTEP        equ     2
+RB_CELLS        equ     4
+RB_ONEXT        equ     6
+rnd_rows        dw      25, 2560, 20, 16
+rnd_cols        dw      20, 16, 25, 2560
 
 rand_init:
         mov     al, [fx_d1]
         call    dir4
         mov     [fx_v], al
         mov     si, rnd_rows
-        mov     word [fx_n], 4 * 24 + 128
         cmp     al, 'L'
         je      .c
         cmp     al, 'R'
         jne     .o
 .c:
         mov     si, rnd_cols
-        mov     word [fx_n], 4 * 19 + 128
 .o:
         mov     [fx_v + 2], si
-        push    ds
-        pop     es
-        mov     di, rnd_cnext
-        add     si, 8
-        movsd                           ; the last two words: rnd_cnext, rnd_onext
+        mov     ax, [si + RB_ONEXT]
+        mov     [rnd_onext], ax
+        mov     ax, [si + RB_N]
+        dec     ax
+        shl     ax, 2
+        add     ax, 128
+        mov     [fx_n], ax
         ; the pixels of a cell as offsets, then shuffled: i = 127 .. 1 swaps
         ; with j = rand mod (i + 1)
         xor     bx, bx
@@ -300,18 +299,12 @@ rand_init:
         dec     si
         jnz     .shuf
         ; twice, so that a start plus a step needs no wrapping
+        push    ds
+        pop     es
         mov     si, rnd_ofs
         mov     di, rnd_ofs + 256
         mov     cx, 64
         rep     movsd
-        xor     si, si
-.shift:
-        call    fx_rand
-        and     al, 127
-        mov     [rnd_shift + si], al
-        inc     si
-        cmp     si, 500
-        jb      .shift
         mov     word [fx_to], rand_to
         ret
 
@@ -327,7 +320,7 @@ rand_init:
         add     di, bp
         %1
         %2
-        add     si, [rnd_cnext]
+        inc     si
         add     bp, [rnd_onext]
         loop    %%c
 %%r:
@@ -375,6 +368,24 @@ rand_to:
         mov     ax, [fx_v + 4]
         cmp     ax, [fx_v + 6]
         jae     .ret
+        ; a band starts: its shifts
+        mov     bx, [fx_v + 2]
+        test    al, 3
+        jnz     .go
+        shr     ax, 2
+        cmp     ax, [bx + RB_N]
+        jae     .go
+        mov     cx, [bx + RB_CELLS]
+        mov     di, ax
+        imul    di, cx
+        add     di, rnd_shift
+.sh:
+        call    fx_rand
+        and     al, 127
+        mov     [di], al
+        inc     di
+        loop    .sh
+.go:
         xor     cx, cx                  ; band
 .band:
         mov     bx, [fx_v + 2]
@@ -386,6 +397,9 @@ rand_to:
         cmp     dx, 127
         ja      .nextb
         push    cx
+        mov     si, cx
+        imul    si, [bx + RB_CELLS]
+        add     si, rnd_shift
         mov     ax, cx
         cmp     byte [fx_v], 'U'
         je      .m
@@ -396,9 +410,6 @@ rand_to:
         add     ax, [bx + RB_N]
         dec     ax
 .f:
-        mov     si, ax
-        imul    si, [bx + RB_CSTEP]
-        add     si, rnd_shift
         mov     bp, ax
         imul    bp, [bx + RB_OSTEP]
         ; the band's cells cx .. di - 1 are in the band's rows
@@ -439,6 +450,7 @@ rand_to:
         jmp     .unit
 .ret:
         ret
+
 ; ---------------------------------------------------------------------------
 ; Spiral: 1000 blocks of 8 x 8 (40 x 25) in rings from the outside in, each
 ; ring clockwise from its top left block; five blocks a unit.  U: that

@@ -130,11 +130,23 @@ class Random(Effect):
         for i in range(127, 0, -1):
             j = rand() % (i + 1)
             self.order[i], self.order[j] = self.order[j], self.order[i]
-        self.shift = [rand() % 128 for _ in range(500)]
-        self.n = 4 * 19 + 128 if self.d in "LR" else 4 * 24 + 128
+        self.shift = [0] * 500
+        bands = 20 if self.d in "LR" else 25
+        for i in range(bands):
+            for a, b in self.cells(i):
+                self.shift[20 * b + a] = rand() % 128
+        self.n = 4 * (bands - 1) + 128
 
     def band(self, a, b):
         return {"D": b, "U": 24 - b, "R": a, "L": 19 - a}[self.d]
+
+    def cells(self, i):
+        """The cells (a, b) of band i in order."""
+        if self.d in "UD":
+            b = i if self.d == "D" else 24 - i
+            return [(a, b) for a in range(20)]
+        a = i if self.d == "R" else 19 - i
+        return [(a, b) for b in range(25)]
 
     def to(self, u, v):
         bg, p = self.p.bg, self.p
