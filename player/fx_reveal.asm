@@ -247,19 +247,26 @@ RB_ONEXT        equ     6
 rnd_rows        dw      25, 2560, 20, 16
 rnd_cols        dw      20, 16, 25, 2560
 
-rand_init:
+; The direction (fx_d1, or the fade's default) into fx_v, and into
+; fx_v + 2 and SI its parameters: the 8 bytes at SI for U and D, the 8
+; behind them for L and R.
+fx_dirparams:
         mov     al, [fx_d1]
         call    dir4
         mov     [fx_v], al
-        mov     si, rnd_rows
         cmp     al, 'L'
         je      .c
         cmp     al, 'R'
-        jne     .o
+        jne     .r
 .c:
-        mov     si, rnd_cols
-.o:
+        add     si, 8
+.r:
         mov     [fx_v + 2], si
+        ret
+
+rand_init:
+        mov     si, rnd_rows
+        call    fx_dirparams
         mov     ax, [si + RB_ONEXT]
         mov     [rnd_onext], ax
         mov     ax, [si + RB_N]

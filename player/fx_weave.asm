@@ -18,19 +18,13 @@ wv_rowp         dw      25, 6, 40, 8
 wv_colp         dw      40, 5, 20, 10
 
 weave_init:
-        mov     al, [fx_d1]
-        call    dir4
-        mov     [fx_v], al
-        mov     word [fx_v + 2], wv_rowp
-        mov     word [fx_n], 6 * 24 + 40
-        cmp     al, 'L'
-        je      .c
-        cmp     al, 'R'
-        jne     .f
-.c:
-        mov     word [fx_v + 2], wv_colp
-        mov     word [fx_n], 5 * 39 + 20
-.f:
+        mov     si, wv_rowp
+        call    fx_dirparams
+        mov     ax, [si + WV_COUNT]
+        dec     ax
+        imul    ax, [si + WV_GAP]
+        add     ax, [si + WV_STEPS]
+        mov     [fx_n], ax              ; 184 (U, D), 215 (L, R)
         mov     al, [fill]
         mov     ah, al
         push    ds
