@@ -31,9 +31,9 @@ section text
 fx_outid        db      2, 3, 4, 6, 7, 9, 10, 11, 12, 13
 
 ; initialisers by effect number 2 .. 13: set fx_n and fx_to
-fx_inits        dw      wipe_init, wipe_init, wipe_init, wipe_init
-                dw      wipe_init, wipe_init, wipe_init, wipe_init
-                dw      wipe_init, wipe_init, wipe_init, wipe_init
+fx_inits        dw      blind_init, wipe_init, diag_init, wipe_init
+                dw      wipe_init, rand_init, wipe_init, wipe_init
+                dw      spiral_init, wipe_init, weave_init, wipe_init
 
 ; AL = effect number, AH = 1 for a fade-out, BL = grain (0 counts as 1),
 ; CX = the two direction characters (CL first)
@@ -222,8 +222,21 @@ fx_pixel:
         jb      .scr
         cmp     di, [bandhi]
         jae     .scr
+        call    outwin
+        jnc     .ret
+.scr:
+        push    0A000h
+        pop     es
+        mov     [es:di], al
+.ret:
+        ret
+
+; DI in the band's rows: marks the band for composing; CF set when DI is
+; outside the scroller's window (the screen is the caller's there)
+outwin:
         mov     byte [banddirty], 1
         push    ax
+        push    bx
         push    dx
         mov     ax, di
         sub     ax, [bandlo]
@@ -231,19 +244,13 @@ fx_pixel:
         mov     bx, 320
         div     bx
         cmp     dx, [xs]
-        jb      .out
+        jb      .r
         cmp     dx, [xlim]
-        jae     .out
+        cmc
+.r:
         pop     dx
+        pop     bx
         pop     ax
-        ret
-.out:
-        pop     dx
-        pop     ax
-.scr:
-        push    0A000h
-        pop     es
-        mov     [es:di], al
         ret
 
 ; the source pixel of a fade at screen offset DI -> AL

@@ -73,6 +73,8 @@ section text
 %include "scroller.asm"                ; band, letters, the copy to the screen
 %include "fx.asm"                      ; frame-buffer fades: table and writers
 %include "fx_wipe.asm"                 ; Wipe
+%include "fx_reveal.asm"               ; Blind, Diagonal, Random, Spiral
+%include "fx_weave.asm"                ; Weave
 %include "tfx.asm"                     ; the text effects
 %include "testsw.asm"                  ; test switches: timing and the dump
 %include "messages.asm"

@@ -37,6 +37,11 @@ def key_for(table):
 # (None: the effect has no directions; a second one must change nothing)
 SECOND = {
     ("pin", 13): b"L", ("pout", 11): b"R",
+    ("pin", 2): b"R", ("pout", 2): b"L",
+    ("pin", 4): b"DL", ("pout", 4): b"RU",
+    ("pin", 7): b"L", ("pout", 6): b"R",
+    ("pin", 10): b"D", ("pout", 8): b"L",
+    ("pin", 12): b"R", ("pout", 10): b"L",
 }
 TEXT_SECOND = {2: b"L", 3: None, 4: b"U", 5: None, 6: None, 7: None, 8: None, 9: b"R",
                10: b"L", 11: b"R", 12: b"R", 13: b"R"}
@@ -235,6 +240,9 @@ def unlike_others(check, what, table, number, data, mid, key, fb):
     for other in t["numbers"]:
         if other == number or same_name(table, number, other):
             continue
+        if table in ("pin", "pout") and \
+                (other if table == "pin" else model.OUT_EFFECT[other]) not in pfx.EFFECTS:
+            continue    # not built yet: the player plays Wipe for it
         m = bytearray(intro.Intro(data).misc)
         m[t["number"]] = other
         d = bytearray(data)

@@ -541,6 +541,12 @@ def case_changes(args):
         ("PALFB", fades(1, 11, dout=b"U"), (370, 383, 385), None, None),
         ("KEYIN", fades(13, 11, gin=1, gout=1, dout=b"R"), (60, 140, 209), 50, None),
         ("FULL", fades(13, 11, gin=4), (20, 50), None, full),
+        # a key halfway through a fade-in: the fade-out works on the half-made screen
+        ("KEYBLIND", fades(2, 10, gin=1, gout=1, dout=b"L"), (90, 150, 230), 60, None),
+        ("KEYWEAVE", fades(12, 6, gin=1, gout=1, din=b"R"), (80, 130, 180), 60, None),
+        ("KEYRANDOM", fades(7, 8, gin=1, gout=1, dout=b"R"), (80, 130, 180), 110, None),
+        ("KEYSPIRAL", fades(10, 4, gin=1, gout=1, dout=b"L"), (80, 130, 180), 60, None),
+        ("KEYDIAG", fades(4, 10, gin=1, gout=1), (80, 130, 180), 60, None),
     ]
     runs = []
     for name, m, frames, key, pics in cases:
