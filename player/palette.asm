@@ -28,24 +28,19 @@ build_levels:
         pop     es
         mov     si, work
         mov     di, dacbuf
-        mov     al, [plev]
-        and     al, [tlev]
-        cmp     al, 64
-        jne     .fade
+        cmp     byte [plev], 64
+        jne     .pfade
         mov     cx, 192
         rep     movsd
-        ret
-.fade:
+        cmp     byte [tlev], 64
+        je      .ret
+        jmp     .font
+.pfade:
         mov     di, prow
         mov     dl, [plev]
         mov     dh, [pwhite]
         call    scale_row
-        mov     di, trow
-        mov     dl, [tlev]
-        mov     dh, [twhite]
-        call    scale_row
-        ; every colour at the picture level, then the font colours again
-        ; at the text level
+        ; every colour at the picture level (the font colours follow)
         mov     di, dacbuf
         mov     bx, prow
         mov     cx, 256
@@ -60,6 +55,12 @@ build_levels:
         xlatb
         stosb
         loop    .p
+.font:
+        ; the font colours at the text level
+        mov     di, trow
+        mov     dl, [tlev]
+        mov     dh, [twhite]
+        call    scale_row
         mov     bx, trow
         movzx   cx, byte [nfontcol]
         jcxz    .ret
