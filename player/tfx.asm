@@ -23,6 +23,8 @@ tfx_routines    dw      tf_fall, tf_random, tf_weave, tf_drip, tf_explode
                 dw      tf_rletters, tf_sand, tf_slide, tf_spiral, tf_split
                 dw      tf_wrows, tf_wipe
 
+tfx_units       db      60, 64, 32, 0, 48, 64, 0, 32, 64, 32, 32, 64
+
 ; 64 * sin(2 pi i / 64), rounded
 tf_sin          db      0, 6, 12, 19, 24, 30, 36, 41, 45, 49, 53, 56, 59, 61, 63, 64
                 db      64, 64, 63, 61, 59, 56, 53, 49, 45, 41, 36, 30, 24, 19, 12, 6
@@ -36,36 +38,17 @@ tfx_begin:
         and     cl, 0DFh
         mov     [tfx_dir], cl
         mov     word [tu], 0
-        ; units: fixed, or the cell height plus some
-        mov     bx, 64
-        cmp     al, 2
-        jne     .n3
-        mov     bx, 60
-.n3:
-        cmp     al, 4
-        je      .n32
-        cmp     al, 9
-        je      .n32
-        cmp     al, 11
-        je      .n32
-        cmp     al, 12
-        jne     .n6
-.n32:
-        mov     bx, 32
-.n6:
-        cmp     al, 6
-        jne     .n5
-        mov     bx, 48
-.n5:
-        cmp     al, 5
-        jne     .n8
+        ; units: fixed, or (0 in the table) the cell height plus 14 (Drip)
+        ; or 7 (Sand)
+        movzx   bx, al
+        movzx   bx, byte [tfx_units + bx - 2]
+        test    bx, bx
+        jnz     .set
         mov     bx, [fh]
         add     bx, 14
-.n8:
-        cmp     al, 8
-        jne     .set
-        mov     bx, [fh]
-        add     bx, 7
+        cmp     al, 5
+        je      .set
+        sub     bx, 7
 .set:
         mov     [tn], bx
         mov     word [letter], tfx_letter
