@@ -68,6 +68,10 @@ section text
 %include "palette.asm"                 ; colour registers and the retrace
 %include "scroller.asm"                ; band, glyphs, blit
 %include "testsw.asm"                  ; test switches: timing and the dump
+%include "music.asm"                   ; music: start, frame, stop, the Sound Blaster
+%include "music_load.asm"              ; music: the module file
+%include "music_play.asm"              ; music: the song's ticks and effects
+%include "music_mix.asm"               ; music: the mixer
 %include "messages.asm"
 %include "vars.asm"
 
