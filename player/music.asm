@@ -14,9 +14,11 @@ MUS_STEPK       equ 20920438            ; 3546895 * 65536 / rate (PAL clock)
 RING            equ 2048                ; DMA ring, a power of two
 BLOCK           equ RING / 2            ; bytes between interrupts
 LEAD            equ 768                 ; samples kept mixed ahead of the DMA
+CATCHUP         equ 200                 ; samples mixed in a frame at most
 
 section bss
 mus_on          resb    1               ; the card plays
+mus_ready       resb    1               ; the first samples mixed, the card not started
 sb_auto         resb    1               ; auto-initialised DMA
 sb_irqn         resb    1
 sb_dma          resb    1
@@ -32,7 +34,8 @@ wpos            resw    1
 mixt0           resw    1
 section text
 
-; the card, the module, the tables; the first samples; then the card plays
+; the card, the module, the tables, the first samples; the card starts
+; playing them with the first frame
 music_start:
         call    sb_find
         jc      .ret
@@ -41,14 +44,20 @@ music_start:
         call    mix_init
         mov     cx, LEAD
         call    mix_n
-        call    sb_go
+        mov     byte [mus_ready], 1
 .ret:
         ret
 
-; once a frame: mix up to LEAD samples ahead of the DMA position
+; once a frame: mix up to LEAD samples ahead of the DMA position (at most
+; CATCHUP, so that the frame after a stall does not take the whole delay)
 music_frame:
         cmp     byte [mus_on], 0
+        jne     .on
+        cmp     byte [mus_ready], 0
         je      .ret
+        mov     byte [mus_ready], 0
+        jmp     sb_go
+.on:
         pushad
         push    es
         push    fs
@@ -70,6 +79,10 @@ music_frame:
         mov     [wpos], ax
         mov     cx, LEAD - 32
 .mix:
+        cmp     cx, CATCHUP
+        jbe     .n
+        mov     cx, CATCHUP
+.n:
         call    mix_n
         cmp     byte [timeron], 0
         je      .t1

@@ -9,6 +9,7 @@ MS_VOL          equ RING * 2 / 16       ; paragraphs: the ring (twice, for a pag
 MS_CLIP         equ MS_VOL + 65 * 512 / 16
 MS_PAT          equ MS_CLIP + 4096 / 16
 MOD_HEAD        equ 1084
+MINLOOP         equ 512
 
 ; sample table entries (1 to 31; entry 0 stays empty)
 S_SEG           equ 0                   ; data segment, 0 = none
@@ -233,6 +234,7 @@ mod_load:
         call    mread
         pop     bx
         jc      .free
+        call    longloop
         jmp     .nexts
 .skip:
         mov     dx, si
@@ -263,6 +265,55 @@ mod_load:
         call    mod_close
 .no:
         stc
+        ret
+
+; BX = a sample just read: a loop shorter than MINLOOP bytes is repeated
+; behind itself up to that length, where memory allows, so that the mixer
+; seldom has to turn back
+longloop:
+        mov     ecx, [smp + bx + S_REP]
+        test    ecx, ecx
+        jz      .r
+        cmp     ecx, MINLOOP
+        jae     .r
+        mov     eax, MINLOOP - 1
+        add     eax, ecx
+        xor     edx, edx
+        div     ecx
+        dec     eax
+        mul     ecx                     ; EAX = bytes added
+        mov     edi, [smp + bx + S_LEN]
+        lea     edx, [edi + eax + 15]
+        shr     edx, 4
+        add     dx, [smp + bx + S_SEG]
+        sub     dx, [musseg]            ; the paragraph behind the longer sample
+        cmp     dx, [musparas]
+        ja      .r
+        cmp     dx, [mod_cur]
+        jb      .fits
+        mov     [mod_cur], dx
+.fits:
+        add     [smp + bx + S_LEN], eax
+        add     [smp + bx + S_REP], eax
+        mov     ebp, eax
+        mov     esi, edi
+        sub     esi, ecx                ; the loop's start
+        mov     ax, [smp + bx + S_SEG]
+        push    ds
+        mov     edx, esi
+        shr     edx, 4
+        add     dx, ax
+        and     si, 15
+        mov     ecx, edi                ; its end
+        shr     ecx, 4
+        add     cx, ax
+        mov     es, cx
+        and     di, 15
+        mov     ds, dx
+        mov     cx, bp
+        rep     movsb                   ; forward: the loop over and over
+        pop     ds
+.r:
         ret
 
 mod_close:

@@ -185,7 +185,11 @@ mix_chunk:
         ret
 
 ; SI = channel: its samples of the chunk added in, in runs up to the end
-; of the sample or its loop
+; of the sample or its loop.  In a run: GS:SI the sample, BX its byte and
+; the volume, EDX the position's fraction (high word), ECX the step
+; (fraction in the high word, whole bytes in CX: DX counts up by CX on
+; every sample and never carries in a run), BP + DI the sum, DI counting
+; up to 0.
 mix_chan:
         cmp     word [si + m_seg], 0
         je      .ret
@@ -209,7 +213,7 @@ mix_chan:
         mul     byte [endvol]
         shr     ax, 6
         mov     [mixvol], al
-        mov     di, accbuf
+        mov     bp, accbuf
         mov     cx, [ck]
 .run:
         mov     eax, [si + m_pos]
@@ -245,15 +249,71 @@ mix_chan:
         mov     eax, edx
 .k:
         push    cx
-        push    di
+        push    si
         push    ax
-        call    mix_run
-        pop     ax
-        pop     di
+        mov     edx, [si + m_pos]
+        mov     di, dx
+        and     di, 15
+        push    di
+        shr     edx, 4
+        add     dx, [si + m_seg]
+        mov     gs, dx
+        movzx   edx, word [si + m_frac]
+        shl     edx, 16
+        mov     ecx, [si + m_step]
+        rol     ecx, 16
+        mov     si, di
+        add     bp, ax
+        add     bp, ax                  ; the run's end
+        mov     di, ax
+        add     di, 3
+        and     di, ~3
+        add     di, di
+        neg     di
+        and     ax, 3
+        mov     bx, ax
+        add     bx, bx
+        mov     ax, [mx_entry + bx]
+        xor     ebx, ebx
+        mov     bh, [mixvol]
+        jmp     ax
+.a:
+        mov     bl, [gs:si]
+        add     edx, ecx
+        adc     si, cx
+        mov     ax, [fs:ebx * 2]
+        add     [bp + di], ax
+.b:
+        mov     bl, [gs:si]
+        add     edx, ecx
+        adc     si, cx
+        mov     ax, [fs:ebx * 2]
+        add     [bp + di + 2], ax
+.c:
+        mov     bl, [gs:si]
+        add     edx, ecx
+        adc     si, cx
+        mov     ax, [fs:ebx * 2]
+        add     [bp + di + 4], ax
+.d:
+        mov     bl, [gs:si]
+        add     edx, ecx
+        adc     si, cx
+        mov     ax, [fs:ebx * 2]
+        add     [bp + di + 6], ax
+        add     di, 8
+        jnz     .a
+        mov     ax, si
+        pop     di                      ; the offset it started at
+        sub     ax, di
+        movzx   eax, ax
+        pop     di                      ; its samples
+        pop     si
+        add     [si + m_pos], eax
+        shr     edx, 16
+        mov     [si + m_frac], dx
         pop     cx
-        add     di, ax
-        add     di, ax
-        sub     cx, ax
+        sub     cx, di
         jnz     .run
 .ret:
         ret
@@ -261,64 +321,4 @@ mix_chan:
         mov     word [si + m_seg], 0
         ret
 
-; SI = channel, DI -> its first sum, AX = samples: the unrolled loop, its
-; steps and its end patched in
-mix_run:
-        mov     edx, [si + m_step]
-        mov     [mx_f1 - 2], dx
-        mov     [mx_f2 - 2], dx
-        shr     edx, 16
-        mov     [mx_i1 - 2], dx
-        mov     [mx_i2 - 2], dx
-        mov     bx, ax
-        add     bx, bx
-        add     di, bx
-        mov     [mx_d1 - 2], di
-        add     di, 2
-        mov     [mx_d2 - 2], di
-        mov     edx, [si + m_pos]
-        mov     cx, dx
-        and     cx, 15
-        shr     edx, 4
-        add     dx, [si + m_seg]
-        mov     gs, dx
-        push    si
-        push    cx
-        mov     dx, [si + m_frac]
-        mov     di, bx
-        neg     di
-        xor     ebx, ebx
-        mov     bh, [mixvol]
-        mov     si, cx
-        test    al, 1
-        jz      mx_a
-        sub     di, 2
-        jmp     mx_b
-mx_a:
-        mov     bl, [gs:si]
-        add     dx, strict word 0
-mx_f1:
-        adc     si, strict word 0
-mx_i1:
-        mov     ax, [fs:ebx * 2]
-        add     [word di + 0], ax
-mx_d1:
-mx_b:
-        mov     bl, [gs:si]
-        add     dx, strict word 0
-mx_f2:
-        adc     si, strict word 0
-mx_i2:
-        mov     ax, [fs:ebx * 2]
-        add     [word di + 0], ax
-mx_d2:
-        add     di, 4
-        jnz     mx_a
-        mov     ax, si
-        pop     cx
-        pop     si
-        sub     ax, cx
-        movzx   eax, ax
-        add     [si + m_pos], eax
-        mov     [si + m_frac], dx
-        ret
+mx_entry        dw      mix_chan.a, mix_chan.d, mix_chan.c, mix_chan.b

@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dosbox  # noqa: E402
 import intro  # noqa: E402
+import modgen  # noqa: E402
 import test_player  # noqa: E402
 
 
@@ -38,6 +39,24 @@ def heavy_misc():
     return m
 
 
+def busy_module(channels=4, loop=32):
+    """Every channel sounding all the time, a note on every row, and an
+    effect on every tick: vibrato, volume slide, arpeggio, and on the
+    fourth channel a tone portamento to every other row's note (the same
+    again on the channels past 4); looped samples of `loop` bytes."""
+    m = modgen.Module(channels)
+    smp = [m.sample(modgen.sine(loop), loop=(0, loop)),
+           m.sample(modgen.square(loop), loop=(0, loop))]
+    p = m.pattern()
+    notes = ["C-2", "E-2", "G-2", "C-3", "A-1", "D-2", "F-2", "B-2"]
+    for r in range(64):
+        for c in range(channels):
+            cmd, par = [(4, 0x46), (0xA, 0x01), (0, 0x37), (3 * (r % 2), 0x08)][c % 4]
+            p[r][c] = modgen.cell(notes[(r + c) % 8], smp[c % 2], cmd, par)
+    m.orders = [p]
+    return m.bytes()
+
+
 def stroke_font(w, h):
     """Cells drawn like letters: bars and posts of a sixth of the cell,
     chosen by the bits of the character code, in the colours 240 to 243."""
@@ -56,12 +75,14 @@ def stroke_font(w, h):
 
 
 SCENES = [
-    ("8x8 letter font", 8, 8, stroke_font),
-    ("16x16 letter font", 16, 16, stroke_font),
-    ("32x32 letter font", 32, 32, stroke_font),
-    ("8x8 noise font", 8, 8, test_player.font),
-    ("16x16 noise font", 16, 16, test_player.font),
-    ("32x32 noise font", 32, 32, test_player.font),
+    ("8x8 letter font", 8, 8, stroke_font, 4),
+    ("16x16 letter font", 16, 16, stroke_font, 4),
+    ("32x32 letter font", 32, 32, stroke_font, 4),
+    ("8x8 noise font", 8, 8, test_player.font, 4),
+    ("16x16 noise font", 16, 16, test_player.font, 4),
+    ("32x32 noise font", 32, 32, test_player.font, 4),
+    ("16x16 letter font", 16, 16, stroke_font, 8),
+    ("16x16 letter font", 16, 16, stroke_font, 0),
 ]
 
 
@@ -79,16 +100,21 @@ def main():
     text = b"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 " * 4
     worst = 0
     for cyc in cycles:
-        for name, w, h, font in SCENES:
+        for name, w, h, font, channels in SCENES:
             work = os.path.abspath(os.path.join(args.work, "b%d" % w))
             shutil.rmtree(work, ignore_errors=True)
             os.makedirs(work)
+            misc = heavy_misc()
+            if channels:
+                misc[intro.M_MOD:intro.M_MOD + 5] = b"BUSY\0"
+                with open(os.path.join(work, "BUSY.MOD"), "wb") as f:
+                    f.write(busy_module(channels))
             data = intro.build(stub, {0: test_player.picture(0)}, b"", text, w, h,
-                               font(w, h), heavy_misc())
+                               font(w, h), misc)
             with open(os.path.join(work, "B.EXE"), "wb") as f:
                 f.write(data)
             rc = dosbox.run(work, ["B.EXE /T:%d" % args.frames], cycles=cyc,
-                            limit=args.frames // 50 + 60)
+                            limit=args.frames // 50 + 60, sb="sb16")
             path = os.path.join(work, "QZDUMP.BIN")
             if rc != 0 or not os.path.exists(path):
                 print("cycles=%s, %s: no dump (DOSBox status %d)" % (cyc, name, rc))
@@ -96,11 +122,15 @@ def main():
                 continue
             with open(path, "rb") as f:
                 stats = f.read()[64768:]
-            period, maxwork, maxint, missed = struct.unpack_from("<4H", stats, 6)
+            period, maxwork, maxint, missed, mixwork = struct.unpack_from("<5H", stats, 6)
             share = 100.0 * maxwork / period if period else 0.0
-            print("cycles=%s, %s, 320-pixel scroller, all effects each frame: "
+            music = ("%d-channel module: longest mixing %d ticks (%.1f %%)"
+                     % (channels, mixwork, 100.0 * mixwork / period) if channels and period
+                     else "no music")
+            print("cycles=%s, %s, 320-pixel scroller, all effects each frame, %s: "
                   "%d of %d frames missed; longest frame %d of %d ticks (%.0f %%), margin %.0f %%"
-                  % (cyc, name, missed, args.frames, maxwork, period, share, 100.0 - share))
+                  % (cyc, name, music, missed, args.frames, maxwork, period, share,
+                     100.0 - share))
     return worst
 
 
