@@ -34,8 +34,8 @@ wpos            resw    1
 mixt0           resw    1
 section text
 
-; the card, the module, the tables, the first samples; the card starts
-; playing them with the first frame
+; the card, the module, the tables, the first samples, the interrupt
+; hooked; the card starts playing them with the first frame
 music_start:
         call    sb_find
         jc      .ret
@@ -44,6 +44,7 @@ music_start:
         call    mix_init
         mov     cx, LEAD
         call    mix_n
+        call    sb_hook
         mov     byte [mus_ready], 1
 .ret:
         ret
@@ -51,13 +52,13 @@ music_start:
 ; once a frame: mix up to LEAD samples ahead of the DMA position (at most
 ; CATCHUP, so that the frame after a stall does not take the whole delay)
 music_frame:
-        cmp     byte [mus_on], 0
-        jne     .on
         cmp     byte [mus_ready], 0
-        je      .ret
+        je      .on
         mov     byte [mus_ready], 0
-        jmp     sb_go
+        jmp     sb_play
 .on:
+        cmp     byte [mus_on], 0
+        je      .ret
         pushad
         push    es
         push    fs
@@ -109,6 +110,7 @@ music_stop:
         push    cs
         pop     ds
         mov     byte [mus_on], 0
+        mov     byte [mus_ready], 0
         mov     al, 0D0h                ; halt DMA
         call    dsp_write
         call    dsp_reset               ; ends auto-initialised DMA too
@@ -330,8 +332,8 @@ dsp_block:
         mov     al, (BLOCK - 1) >> 8
         jmp     dsp_write
 
-; hook the interrupt, program the DMA ring, start the DSP
-sb_go:
+; the card's interrupt hooked and let through the PIC
+sb_hook:
         mov     al, [irq_vec]
         mov     ah, 35h
         int     21h
@@ -354,7 +356,10 @@ sb_go:
         and     al, ah
         out     dx, al
         sti
-        ; DMA: channel masked, mode, address, page, count, unmasked
+        ret
+
+; the DMA ring programmed, the DSP started
+sb_play:
         movzx   bx, byte [sb_dma]
         mov     al, bl
         or      al, 4
