@@ -31,14 +31,18 @@ def render(module, wav, rate=22050):
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         raise RuntimeError("openmpt123: " + r.stdout.strip())
-    return read(wav)
+    x, rate = read(wav)
+    return np.concatenate((np.zeros(rate // 10), x)), rate     # a silence before, as recorded
 
 
-def envelope(x, rate, hop=0.002):
-    """RMS in windows of `hop` seconds."""
+def envelope(x, rate, hop=0.002, win=None):
+    """RMS over `win` seconds (default: `hop`) every `hop` seconds, each
+    window starting at its time."""
     n = max(1, int(rate * hop))
-    m = len(x) // n
-    return np.sqrt((x[:m * n].reshape(m, n) ** 2).mean(axis=1))
+    w = max(n, int(rate * (win or hop)))
+    c = np.concatenate(([0.0], np.cumsum(x * x)))
+    starts = np.arange(0, max(0, len(x) - w) + 1, n)
+    return np.sqrt((c[starts + w] - c[starts]) / w)
 
 
 def segments(x, rate, gap=0.8, level=0.003):
@@ -56,10 +60,11 @@ def segments(x, rate, gap=0.8, level=0.003):
     return [tuple(s) for s in out]
 
 
-def onsets(x, rate, rise=0.25, floor=0.08, hop=0.002):
-    """Times (seconds) where the envelope rises from below `floor` to above
-    `rise` of the loudest level: the starts of notes after a silence."""
-    env = envelope(x, rate, hop)
+def onsets(x, rate, rise=0.25, floor=0.08, hop=0.001, win=0.008):
+    """Times (seconds) where the envelope (RMS over `win`, every `hop`)
+    rises from below `floor` to above `rise` of the loudest level: the
+    starts of notes after a silence."""
+    env = envelope(x, rate, hop, win)
     top = env.max() if len(env) else 0.0
     out, low = [], True
     for i, v in enumerate(env):

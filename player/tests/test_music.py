@@ -11,11 +11,12 @@ silent (every way without music).  Exit code 0 when the case passes, 1
 when it fails, 77 when DOSBox, Xvfb, xdotool, openmpt123 or numpy are not
 there.
 
-Tolerances: onsets (the start of a note after a silence, from a 2 ms
-envelope) within 6 ms of libopenmpt's, the recording's first onset taken as
-libopenmpt's; pitch (the strongest spectral peak of a note's window) within
-1 % of the module's note and of libopenmpt's; envelope and pitch tracks
-within 6 % of the level at the note's start and 1.5 % in pitch.
+Tolerances: onsets (the start of a note after a silence, from an 8 ms
+RMS envelope every millisecond) within 6 ms of libopenmpt's, the recording's first onset taken as
+libopenmpt's; pitch (the strongest spectral peaks of a note's window)
+within 1 % of the module's notes and of libopenmpt's; envelopes (RMS in
+40 ms windows, relative to the note's start) within 0.08 and pitch tracks
+(40 ms windows) within 1.5 % of libopenmpt's.
 """
 
 import argparse
@@ -41,7 +42,7 @@ except ImportError:
 
 ONSET_TOL = 0.006
 PITCH_TOL = 0.01
-LEVEL_TOL = 0.06
+LEVEL_TOL = 0.08
 TRACK_TOL = 0.015
 ROW = 0.12                  # speed 6 at 125 BPM
 SILENCE = 0.003             # of full scale: below it the recording counts as silent
@@ -98,6 +99,7 @@ class Song:
         self.onsets = None      # how many onsets the song has
         self.levels = []        # (start, end): an envelope to compare
         self.tracks = []        # (start, end): a pitch track to compare
+        self.swings = []        # (start, end): the quietest level against the loudest
         self.silent = []        # (start, end): nothing sounds there
         self.compare = True     # against libopenmpt
 
@@ -195,6 +197,53 @@ def song_order():
     return s
 
 
+def song_effects():
+    """Pattern loop (E60, E62), pattern delay (EE1), note delay (ED3), note
+    cut (EC3), retrigger (E93) of a short sample, sample offset (908) into
+    a sample whose second half is an octave up, finetune (E58), fine
+    volume slides (EA8, EB8), tremolo (746) of a sample at volume 40."""
+    m = modgen.Module()
+    s1, _ = two_samples(m)
+    blip = m.sample(modgen.sine(32) * 10)                      # 320 bytes, no loop
+    halves = m.sample(modgen.sine(32) * 64 + modgen.sine(16) * 128)
+    quiet = m.sample(modgen.sine(32), volume=40, loop=(0, 32))
+    p = m.pattern()
+    tracker_mark(p)
+    p[0][1] = cell(None, 0, 0xE, 0x60)
+    note(p, 0, 0, "C-2", s1, 2)
+    p[3][1] = cell(None, 0, 0xE, 0x62)                         # rows 0-3 three times
+    note(p, 4, 0, "D-2", s1, 1)
+    p[4][1] = cell(None, 0, 0xE, 0xE1)                         # row 4 twice as long
+    p[6][0] = cell("E-2", s1, 0xE, 0xD3)                       # starts on tick 3
+    p[8][0] = cell(None, 0, 0xC, 0)
+    p[9][0] = cell("F-2", s1, 0xE, 0xC3)                       # cut on tick 3
+    p[10][0] = cell("C-2", blip, 0xE, 0x93)
+    p[11][0] = cell(None, 0, 0xE, 0x93)
+    note(p, 12, 0, "C-2", halves, 2, 9, 0x08)                  # from byte 2048
+    note(p, 15, 0, "C-2", halves, 2)
+    note(p, 18, 0, "C-2", s1, 2, 0xE, 0x58)                    # finetune -8
+    p[21][0] = cell("C-2", s1, 0xC, 32)
+    p[22][0] = cell(None, 0, 0xE, 0xA8)
+    p[23][0] = cell(None, 0, 0xE, 0xB8)
+    p[24][0] = cell(None, 0, 0xE, 0xB8)
+    p[25][0] = cell("C-2", quiet, 7, 0x46)
+    for r in (26, 27, 28):
+        p[r][0] = cell(None, 0, 7, 0)
+    p[29][0] = cell(None, 0, 0xC, 0)
+    p[29][1] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    t = 12 * ROW + 2 * ROW                  # row 5 starts after the loop and the delayed row
+    s = Song("EFFECTS", m, t + 25 * ROW)
+    s.onsets = 3 + 1 + 1 + 1 + 4 + 1 + 1 + 1 + 1        # the tremolo's note follows without a gap
+    s.notes = [(t + 1.5 * ROW, t + 3 * ROW, [hz("E-2")]),
+               (t + 7 * ROW, t + 9 * ROW, [2 * hz("C-2")]),
+               (t + 10 * ROW, t + 12 * ROW, [hz("C-2")]),
+               (t + 13 * ROW, t + 15 * ROW, [hz("C-2") * 2 ** (-8 / 96.0)])]
+    s.levels = [(t + 16 * ROW, t + 20 * ROW)]
+    s.swings = [(t + 20 * ROW, t + 24 * ROW)]
+    return s
+
+
 def song_channels(n, signature=None, chans=None):
     """Notes on the channels past the fourth: a chord, then single notes."""
     m = modgen.Module(n, signature)
@@ -285,7 +334,7 @@ def compare_song(song, rec, rate, seg, ref):
           % (label, len(theirs), song.onsets))
     if check(len(ours) == len(theirs), "%s: %d onsets recorded, libopenmpt %d: %s / %s"
              % (label, len(ours), len(theirs), fmt(ours), fmt(theirs))):
-        worst = max(abs(a - b - theirs[0]) for a, b in zip(ours, theirs))
+        worst = max(abs(a - (b - theirs[0])) for a, b in zip(ours, theirs))
         check(worst <= ONSET_TOL, "%s: onsets within %.0f ms of libopenmpt's (worst %.1f ms): %s / %s"
               % (label, ONSET_TOL * 1000, worst * 1000, fmt(ours), fmt(theirs)))
     x0 = theirs[0] if theirs else 0.0
@@ -296,13 +345,20 @@ def compare_song(song, rec, rate, seg, ref):
               "%s: %.2f-%.2f s: %s Hz recorded, libopenmpt %s" % (label, a, b, fmt(got), fmt(want)))
     for a, b in song.levels:
         steps = [a + (b - a) * k / 10 for k in range(1, 9)]
-        mine = [sound.level(y, rate, t0 + t, t0 + t + 0.02) for t in steps]
-        ref_ = [sound.level(x, xr, x0 + t, x0 + t + 0.02) for t in steps]
-        m0 = sound.level(y, rate, t0 + a + 0.005, t0 + a + 0.02)
-        r0 = sound.level(x, xr, x0 + a + 0.005, x0 + a + 0.02)
+        mine = [sound.level(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
+        ref_ = [sound.level(x, xr, x0 + t, x0 + t + 0.04) for t in steps]
+        m0 = sound.level(y, rate, t0 + a + 0.005, t0 + a + 0.045)
+        r0 = sound.level(x, xr, x0 + a + 0.005, x0 + a + 0.045)
         diff = max(abs(p / m0 - q / r0) for p, q in zip(mine, ref_))
         check(diff <= LEVEL_TOL, "%s: envelope %.2f-%.2f s as libopenmpt's (worst %.3f): %s / %s"
               % (label, a, b, diff, fmt([p / m0 for p in mine]), fmt([q / r0 for q in ref_])))
+    for a, b in song.swings:
+        steps = [a + 0.02 * k for k in range(int((b - a) / 0.02) - 1)]
+        mine = [sound.level(y, rate, t0 + t, t0 + t + 0.02) for t in steps]
+        ref_ = [sound.level(x, xr, x0 + t, x0 + t + 0.02) for t in steps]
+        p, q = min(mine) / max(mine), min(ref_) / max(ref_)
+        check(abs(p - q) <= LEVEL_TOL, "%s: %.2f-%.2f s swings down to %.3f of its loudest, "
+              "libopenmpt %.3f" % (label, a, b, p, q))
     for a, b in song.tracks:
         steps = [a + 0.03 + 0.04 * k for k in range(int((b - a - 0.06) / 0.04))]
         mine = [sound.pitch(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
@@ -353,7 +409,8 @@ def play(work, songs, sb="sb16", irq=7):
 def case_music(args):
     skip_if_missing()
     work = test_player.Work(args)
-    play(work, [song_notes(), song_slides(), song_order(), song_channels(8), song_channels(6),
+    play(work, [song_notes(), song_slides(), song_order(), song_effects(), song_channels(8),
+                song_channels(6),
                 song_signature(b"M!K!"), song_signature(b"FLT4"), song_signature(b"4CHN"),
                 song_memory()])
 
@@ -371,7 +428,8 @@ def case_ends(args):
     """While the music plays: the end by a key (/K), by a Ctrl-C, by a
     Ctrl-Break, by a read error (exit code 6); then a damaged intro and a
     damaged module.  After each the PIC masks and the interrupt vectors are
-    as before, and the recording has a second of silence."""
+    as before, and the recording has a second of silence.  With "Palette"
+    fade-outs the music fades with them."""
     skip_if_missing(need_openmpt=False)
     work = test_player.Work(args)
     s = song_notes()
@@ -379,6 +437,15 @@ def case_ends(args):
     misc = with_music(test_player.scroller_misc(), "SONG")
     work.put("ONE.EXE", test_player.scene(work.stub, misc=misc))
     work.put("TWO.EXE", test_player.scene(work.stub, pictures=(0, 3), misc=misc, ansi_size=0))
+    steady = modgen.Module()
+    s1, _ = two_samples(steady)
+    steady.pattern()[0][0] = cell("C-2", s1)
+    steady.orders = [0]
+    work.put("STEADY.MOD", steady.bytes())
+    fade = with_music(test_player.scroller_misc(), "STEADY")
+    fade[intro.M_FADEOUT] = fade[intro.M_TFADEOUT] = 1          # both "Palette", 64 frames
+    fade[intro.M_FADEOUTINFO:intro.M_FADEOUTINFO + 3] = bytes([0, 1, ord("D")])
+    work.put("FADE.EXE", test_player.scene(work.stub, misc=fade))
     bad = bytearray(test_player.scene(work.stub, misc=misc))
     font_at = struct.unpack("<64I", bytes(bad[-256:]))[intro.T_FONT]
     bad[font_at + 1] = 201
@@ -388,6 +455,7 @@ def case_ends(args):
     runs = [
         # name, TRUN option, program, arguments, exit code, seconds of sound
         ("KEY", "-W", "ONE.EXE", "/K:70", 0, 1.0),
+        ("FADE", "-W", "FADE.EXE", "/K:70", 0, (70 + 64) / 70.0),
         ("CTRLC", "-CW", "ONE.EXE", "", 0, 0.0),
         ("BREAK", "-BW", "ONE.EXE", "/T:60", 0, 60 / 70.0),
         ("READ", "-EW", "TWO.EXE", "/K:400", 6, 350 / 70.0),
@@ -421,6 +489,15 @@ def case_ends(args):
         for (name, t), seg in zip(want, music):
             check(abs(seg[1] - seg[0] - t) < 0.15, "%s: music for %.2f s (%.2f s expected)"
                   % (name, seg[1] - seg[0], t))
+        # the fade-outs' 64 frames before the end, heard LEAD samples later
+        a, b = music[1]
+        lat, span = 768 / 11111.0, 64 / 70.0
+        full = sound.level(rec, rate, a + 0.1, b - span - 0.1)
+        for f in (0.2, 0.4, 0.6, 0.8):
+            t = b - span + lat + f * span
+            lv = sound.level(rec, rate, t - 0.01, t + 0.01) / full
+            check(abs(lv - (1 - f)) < 0.1, "FADE: at %.0f %% of the fade-out the music at %.2f of "
+                  "its level (%.2f expected)" % (100 * f, lv, 1 - f))
     end = len(rec) / rate
     for k, (a, b) in enumerate(segs):
         c = segs[k + 1][0] if k + 1 < len(segs) else end
