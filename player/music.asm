@@ -22,6 +22,7 @@ mus_ready       resb    1               ; the first samples mixed, the card not 
 sb_auto         resb    1               ; auto-initialised DMA
 sb_irqn         resb    1
 sb_dma          resb    1
+sb_major        resb    1
 irq_vec         resb    1
 pic_bit         resb    1
 old_maskbit     resb    1
@@ -52,17 +53,18 @@ music_start:
 ; once a frame: mix up to LEAD samples ahead of the DMA position (at most
 ; CATCHUP, so that the frame after a stall does not take the whole delay)
 music_frame:
-        cmp     byte [mus_ready], 0
-        je      .on
-        mov     byte [mus_ready], 0
-        jmp     sb_play
-.on:
         cmp     byte [mus_on], 0
         je      .ret
         pushad
         push    es
         push    fs
         push    gs
+        cmp     byte [mus_ready], 0
+        je      .mixing
+        mov     byte [mus_ready], 0
+        call    sb_play
+        jmp     .t1
+.mixing:
         cmp     byte [timeron], 0
         je      .t0
         call    readpit
@@ -109,6 +111,7 @@ music_stop:
         push    ds
         push    cs
         pop     ds
+        cli                             ; the interrupt writes to the DSP too
         mov     byte [mus_on], 0
         mov     byte [mus_ready], 0
         mov     al, 0D0h                ; halt DMA
@@ -122,7 +125,6 @@ music_stop:
         mov     dx, [sb_base]
         add     dx, 0Eh
         in      al, dx                  ; a request still pending
-        cli
         mov     dx, [pic_port]
         inc     dx
         in      al, dx
@@ -227,6 +229,7 @@ sb_find:
         call    dsp_write
         call    dsp_read
         jc      .no
+        mov     [sb_major], al
         cmp     al, 2
         setae   [sb_auto]
         call    dsp_read
@@ -358,8 +361,19 @@ sb_hook:
         sti
         ret
 
-; the DMA ring programmed, the DSP started
+; the DMA ring programmed, the DSP started (an SB Pro's mixer set to mono)
 sb_play:
+        cmp     byte [sb_major], 3
+        jne     .dma
+        mov     dx, [sb_base]
+        add     dx, 4
+        mov     al, 0Eh
+        out     dx, al
+        inc     dx
+        in      al, dx
+        and     al, 0FDh
+        out     dx, al
+.dma:
         movzx   bx, byte [sb_dma]
         mov     al, bl
         or      al, 4
@@ -436,7 +450,10 @@ sb_isr:
         mov     al, 0Bh                 ; read the in-service register
         out     dx, al
         in      al, dx
-        test    al, [cs:pic_bit]
+        mov     ah, al
+        mov     al, 0Ah                 ; and back to the request register
+        out     dx, al
+        test    ah, [cs:pic_bit]
         jz      .spurious
         mov     dx, [cs:sb_base]
         add     dx, 0Eh
