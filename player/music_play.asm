@@ -327,6 +327,7 @@ fx_none:
 ; Cxx
 fx_setvol:
         mov     al, ah
+clampvol:
         cmp     al, 64
         jbe     setvol
         mov     al, 64
@@ -608,10 +609,7 @@ vol_down:
 vol_up:
         mov     al, [si + c_vol]
         add     al, dl
-        cmp     al, 64
-        jbe     setvol
-        mov     al, 64
-        jmp     setvol
+        jmp     clampvol
 
 ; BX -> an oscillator (speed and depth, position, waveform), AH = the
 ; parameter: its non-zero halves kept

@@ -2,9 +2,10 @@
 
     bench.py --player QZ.EXE --work DIR [--cycles "fixed 3000"] [--frames N]
 
-Plays generated intros with the test switch /T:N and reads the timing record
-behind the dump: the frame period and the longest frame's work in timer ticks
-(1193182 a second), and the frames missed.
+Plays generated intros with a busy module on DOSBox's Sound Blaster 16 with
+the test switch /T:N and reads the timing record behind the dump: the frame
+period, the longest frame's work and the longest mixing of the music in timer
+ticks (1193182 a second), and the frames missed.
 """
 
 import argparse

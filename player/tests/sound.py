@@ -79,28 +79,28 @@ def onsets(x, rate, rise=0.25, floor=0.08, hop=0.001, win=0.008):
     return out
 
 
-def spectrum(x, rate, t0, t1):
+def magnitudes(x, rate, t0, t1):
     seg = x[int(t0 * rate):int(t1 * rate)]
     seg = seg - seg.mean()
     n = 1
     while n < 8 * len(seg):
         n *= 2
-    spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)), n))
-    return spec, rate / n
+    mag = np.abs(np.fft.rfft(seg * np.hanning(len(seg)), n))
+    return mag, rate / n
 
 
 def partials(x, rate, t0, t1, count=1, lo=60.0, hi=3000.0, apart=0.06):
-    """The `count` strongest spectral peaks (Hz) between t0 and t1, at least
+    """The `count` strongest peaks (Hz) of the Fourier transform between t0 and t1, at least
     `apart` (relative) from one another, lowest first."""
-    spec, df = spectrum(x, rate, t0, t1)
+    mag, df = magnitudes(x, rate, t0, t1)
     a, b = int(lo / df), int(hi / df)
-    order = np.argsort(spec[a:b])[::-1] + a
+    order = np.argsort(mag[a:b])[::-1] + a
     found = []
     for k in order:
-        if not (spec[k] >= spec[k - 1] and spec[k] >= spec[k + 1]):
+        if not (mag[k] >= mag[k - 1] and mag[k] >= mag[k + 1]):
             continue
         # parabola through the peak's three bins
-        y0, y1, y2 = np.log(spec[k - 1] + 1e-12), np.log(spec[k] + 1e-12), np.log(spec[k + 1] + 1e-12)
+        y0, y1, y2 = np.log(mag[k - 1] + 1e-12), np.log(mag[k] + 1e-12), np.log(mag[k + 1] + 1e-12)
         d = 0.5 * (y0 - y2) / (y0 - 2 * y1 + y2) if (y0 - 2 * y1 + y2) else 0.0
         f = (k + d) * df
         if all(abs(f - g) > apart * g for g in found):

@@ -11,12 +11,13 @@ silent (every way without music).  Exit code 0 when the case passes, 1
 when it fails, 77 when DOSBox, Xvfb, xdotool, openmpt123 or numpy are not
 there.
 
-Tolerances: onsets (the start of a note after a silence, from an 8 ms
-RMS envelope every millisecond) within 6 ms of libopenmpt's, the recording's first onset taken as
-libopenmpt's; pitch (the strongest spectral peaks of a note's window)
+Tolerances: onsets (the start of a note after a silence, from an 8 ms RMS
+envelope every millisecond) within 6 ms of libopenmpt's, the recording's
+first onset taken as libopenmpt's; pitch (the strongest Fourier peaks of a note's window)
 within 1 % of the module's notes and of libopenmpt's; envelopes (RMS in
-40 ms windows, relative to the note's start) within 0.08 and pitch tracks
-(40 ms windows) within 1.5 % of libopenmpt's.
+40 ms windows, relative to the note's start; a tremolo's quietest 20 ms
+against its loudest) within 0.08 and pitch tracks (40 ms windows) within
+1.5 % of libopenmpt's.
 """
 
 import argparse
