@@ -10,7 +10,7 @@
 
 MUS_TC          equ 166                 ; DSP time constant: 1000000 / 90 Hz
 MUS_RATE5       equ (5000000 + (256 - MUS_TC) / 2) / (256 - MUS_TC)  ; 5 * rate
-MUS_STEPK       equ 20920438            ; 3546895 * 65536 / rate (PAL clock)
+MUS_STEPK       equ (3546895 * 65536 * (256 - MUS_TC) + 500000) / 1000000  ; PAL clock * 65536 / rate
 RING            equ 2048                ; DMA ring, a power of two
 BLOCK           equ RING / 2            ; bytes between interrupts
 LEAD            equ 768                 ; samples kept mixed ahead of the DMA
@@ -259,6 +259,12 @@ number:
         inc     di
         jmp     .d
 .end:
+        cmp     bl, 16                  ; a decimal one above 255 is no line or channel
+        je      .r
+        test    ah, ah
+        jz      .r
+        mov     al, 0FFh
+.r:
         ret
 
 ; CF set when no DSP answers its reset

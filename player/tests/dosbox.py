@@ -9,7 +9,8 @@ is DOSBox's own wave capture, which takes the mixer's samples in emulated
 time (with `nosound=true` the mixer still runs, it only plays nothing), so
 it is the same on every machine however fast the emulation runs.  The
 capture is started by its key (Ctrl-F6): the run then needs a window, in an
-Xvfb display of its own, and waits at a PAUSE until the capture file exists.
+Xvfb display of its own, and the DOS commands wait until the capture file
+exists (a file QZGO that this side writes then, looked for in a loop).
 """
 
 import glob
@@ -105,9 +106,10 @@ def run(drive, commands, cycles="fixed 3000", limit=60, machine="svga_s3", sb="n
     os.makedirs(home, exist_ok=True)
     conf = os.path.join(home, "dosbox.conf")
     if record:
-        commands = ["pause"] + list(commands)
-        for old in glob.glob(os.path.join(home, "*.wav")):
-            os.remove(old)
+        commands = [":qzwait", "rescan", "if not exist QZGO goto qzwait", "del QZGO"] + list(commands)
+        for old in glob.glob(os.path.join(home, "*.wav")) + [os.path.join(drive, "QZGO")]:
+            if os.path.exists(old):
+                os.remove(old)
     with open(conf, "w") as f:
         f.write(CONF.format(tmp=home, cycles=cycles, drive=drive, machine=machine, sb=sb, irq=irq,
                             commands="\n".join(commands)))
@@ -118,10 +120,10 @@ def run(drive, commands, cycles="fixed 3000", limit=60, machine="svga_s3", sb="n
         if not record:
             return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                   stderr=subprocess.STDOUT).returncode
-        return _recorded(argv, env, log, home, record, limit)
+        return _recorded(argv, env, log, drive, home, record, limit)
 
 
-def _recorded(argv, env, log, home, record, limit):
+def _recorded(argv, env, log, drive, home, record, limit):
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "800x600x24",
                              "-nolisten", "tcp"], pass_fds=(wfd,),
@@ -140,20 +142,22 @@ def _recorded(argv, env, log, home, record, limit):
                            stderr=subprocess.STDOUT)
     try:
         def xdo(*args):
-            return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
-                                  timeout=20).stdout.split()
+            try:
+                return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                                      timeout=20).stdout.split()
+            except subprocess.TimeoutExpired:
+                return []
         win = xdo("search", "--sync", "--class", "dosbox")
-        if not win:
-            return box.wait()
-        xdo("windowfocus", "--sync", win[0])
-        for _ in range(5):
-            xdo("key", "ctrl+F6")
-            end = time.time() + 3
-            while not glob.glob(os.path.join(home, "*.wav")) and time.time() < end:
-                time.sleep(0.05)
-            if glob.glob(os.path.join(home, "*.wav")):
-                break
-        xdo("key", "space")
+        if win:
+            xdo("windowfocus", "--sync", win[0])
+            for _ in range(5):
+                xdo("key", "ctrl+F6")
+                end = time.time() + 5
+                while not glob.glob(os.path.join(home, "*.wav")) and time.time() < end:
+                    time.sleep(0.05)
+                if glob.glob(os.path.join(home, "*.wav")):
+                    open(os.path.join(drive, "QZGO"), "w").close()
+                    break
         rc = box.wait(timeout=limit + 10)
     finally:
         if box.poll() is None:
