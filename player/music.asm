@@ -104,10 +104,11 @@ music_frame:
         ret
 
 ; the card silent and given back: DSP, DMA channel, speaker, IRQ vector
-; and PIC mask as they were
+; and PIC mask as they were (registers kept)
 music_stop:
         cmp     byte [cs:mus_on], 0
         je      .ret
+        pusha
         push    ds
         push    cs
         pop     ds
@@ -141,6 +142,7 @@ music_stop:
         pop     ds
         sti
         pop     ds
+        popa
 .ret:
         ret
 

@@ -21,18 +21,20 @@ def read(path):
     return data, rate
 
 
-def render(module, wav, rate=22050):
-    """What libopenmpt renders of a module (openmpt123 into a file): mono,
-    16-bit, no interpolation and no volume ramping, as a player without
-    them mixes; the song once, to where it comes back."""
-    r = subprocess.run(["openmpt123", "--batch", "--force", "--quiet", "--samplerate", str(rate),
+def render(module, rate=22050):
+    """What libopenmpt renders of a module (openmpt123 --render, into
+    MODULE.wav beside it): mono, 16-bit, no interpolation and no volume
+    ramping, as a player without them mixes; the song once, to where it
+    comes back.  A tenth of a second of silence is put before it, as a
+    recording has one."""
+    r = subprocess.run(["openmpt123", "--render", "--force", "--quiet", "--samplerate", str(rate),
                         "--channels", "1", "--no-float", "--filter", "1", "--ramping", "0",
-                        "--stereo", "0", "--output", wav, module],
+                        "--stereo", "0", module],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         raise RuntimeError("openmpt123: " + r.stdout.strip())
-    x, rate = read(wav)
-    return np.concatenate((np.zeros(rate // 10), x)), rate     # a silence before, as recorded
+    x, rate = read(module + ".wav")
+    return np.concatenate((np.zeros(rate // 10), x)), rate
 
 
 def envelope(x, rate, hop=0.002, win=None):

@@ -400,7 +400,7 @@ def play(work, songs, sb="sb16", irq=7):
         ref = None
         if song.compare:
             mod = os.path.join(work.dir, "M%d.MOD" % k)
-            ref = sound.render(mod, os.path.join(work.dir, "m%d.wav" % k), rate)
+            ref = sound.render(mod, rate)
         compare_song(song, rec, rate, seg, ref)
 
 
