@@ -2,8 +2,9 @@
 # Size and frame budget of the player stub QZ.EXE.
 #   player/bench.sh [--effects] [BUILD-DIR] [CYCLES...]   e.g. player/bench.sh build "fixed 3000" "fixed 4500"
 # Prints the size of QZ.EXE and, for each DOSBox cycle setting, the frames
-# missed and the longest frame's share of the frame period while an intro
-# with every effect moving on every frame plays for 400 frames; with
+# missed, the longest frame's share of the frame period and the longest
+# mixing's share while an intro with every effect moving on every frame and
+# a busy module on DOSBox's Sound Blaster 16 plays for 400 frames; with
 # --effects, the longest frame while each fade effect runs in such an intro.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

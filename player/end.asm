@@ -2,6 +2,7 @@
 ; the end: text mode, ANSI screen, cursor, empty keyboard buffer
 
 finish:
+        call    music_stop              ; the card silent and given back
         call    timer_stop
         mov     ax, 0003h
         int     10h
@@ -119,6 +120,7 @@ fatal:
         mov     [cs:exitcode], al
         mov     ax, cs
         mov     ds, ax
+        call    music_stop              ; the card silent and given back
         call    timer_stop
         cmp     byte [gfxmode], 0
         je      .txt

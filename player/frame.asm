@@ -43,6 +43,7 @@ mainloop:
 .doblit:
         call    blit
 .noblit:
+        call    music_frame             ; the music's next samples
         cmp     byte [testmode], 0
         je      .key
         call    more_dumps

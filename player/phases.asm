@@ -25,8 +25,6 @@ tout_fx         resb 1
 pin_fx          resb 1                  ; effect numbers (fade-in table)
 pout_fx         resb 1
 prepn           resb 1                  ; pieces of the backdrop done
-pleft           resb 1                  ; 0 to 64: how far the fade-outs still go
-tleft           resb 1
 section text
 
 picphase:

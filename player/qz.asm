@@ -7,8 +7,9 @@
 ;
 ; The program is this file and the modules it includes, in the order of a
 ; run: start-up and the intro file, the frame loop, the scroller, colours
-; and fades, the pictures, the end.  Each module keeps its own variables
-; in the bss section, which start-up clears.
+; and fades, the pictures, the end; the music (music*.asm) beside them.
+; Each module keeps its own variables in the bss section, which start-up
+; clears.
 ;
 ; Build: nasm -f bin -i player/ -o QZ.EXE player/qz.asm
 
@@ -77,6 +78,10 @@ section text
 %include "fx_weave.asm"                ; Weave
 %include "tfx.asm"                     ; the text effects
 %include "testsw.asm"                  ; test switches: timing and the dump
+%include "music.asm"                   ; music: start, frame, stop, the Sound Blaster
+%include "music_load.asm"              ; music: the module file
+%include "music_play.asm"              ; music: the song's ticks and effects
+%include "music_mix.asm"               ; music: the mixer
 %include "messages.asm"
 %include "vars.asm"
 

@@ -79,6 +79,7 @@ start:
         call    load_blocks
         call    setup
         call    check_vga
+        call    music_start             ; the music takes the memory left
 
         cmp     byte [testmode], 0
         je      .notimer

@@ -68,5 +68,5 @@ period          resw    1
 maxwork         resw    1
 maxint          resw    1
 missed          resw    1
-                resw    1
+mixwork         resw    1               ; the longest mixing of a frame (music)
 ansibuf         resb    ANSI_MAX

@@ -2,9 +2,10 @@
 
     bench.py --player QZ.EXE --work DIR [--cycles "fixed 3000"] [--frames N]
 
-Plays generated intros with the test switch /T:N and reads the timing record
-behind the dump: the frame period and the longest frame's work in timer ticks
-(1193182 a second), and the frames missed.
+Plays generated intros with a busy module on DOSBox's Sound Blaster 16 with
+the test switch /T:N and reads the timing record behind the dump: the frame
+period, the longest frame's work and the longest mixing of the music in timer
+ticks (1193182 a second), and the frames missed.
 """
 
 import argparse
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox  # noqa: E402
 import fxtest  # noqa: E402
 import intro  # noqa: E402
+import modgen  # noqa: E402
 import test_player  # noqa: E402
 
 
@@ -40,6 +42,24 @@ def heavy_misc():
     return m
 
 
+def busy_module(channels=4, loop=32):
+    """Every channel sounding all the time, a note on every row, and an
+    effect on every tick: vibrato, volume slide, arpeggio, and on the
+    fourth channel a tone portamento to every other row's note (the same
+    again on the channels past 4); looped samples of `loop` bytes."""
+    m = modgen.Module(channels)
+    smp = [m.sample(modgen.sine(loop), loop=(0, loop)),
+           m.sample(modgen.square(loop), loop=(0, loop))]
+    p = m.pattern()
+    notes = ["C-2", "E-2", "G-2", "C-3", "A-1", "D-2", "F-2", "B-2"]
+    for r in range(64):
+        for c in range(channels):
+            cmd, par = [(4, 0x46), (0xA, 0x01), (0, 0x37), (3 * (r % 2), 0x08)][c % 4]
+            p[r][c] = modgen.cell(notes[(r + c) % 8], smp[c % 2], cmd, par)
+    m.orders = [p]
+    return m.bytes()
+
+
 def stroke_font(w, h):
     """Cells drawn like letters: bars and posts of a sixth of the cell,
     chosen by the bits of the character code, in the colours 240 to 243."""
@@ -58,12 +78,14 @@ def stroke_font(w, h):
 
 
 SCENES = [
-    ("8x8 letter font", 8, 8, stroke_font),
-    ("16x16 letter font", 16, 16, stroke_font),
-    ("32x32 letter font", 32, 32, stroke_font),
-    ("8x8 noise font", 8, 8, test_player.font),
-    ("16x16 noise font", 16, 16, test_player.font),
-    ("32x32 noise font", 32, 32, test_player.font),
+    ("8x8 letter font", 8, 8, stroke_font, 4),
+    ("16x16 letter font", 16, 16, stroke_font, 4),
+    ("32x32 letter font", 32, 32, stroke_font, 4),
+    ("8x8 noise font", 8, 8, test_player.font, 4),
+    ("16x16 noise font", 16, 16, test_player.font, 4),
+    ("32x32 noise font", 32, 32, test_player.font, 4),
+    ("16x16 letter font", 16, 16, stroke_font, 8),
+    ("16x16 letter font", 16, 16, stroke_font, 0),
 ]
 
 
@@ -86,7 +108,7 @@ NAMES["tout"] = NAMES["tin"]
 def effect_misc(table, number):
     """The 32x32 letter scene of the frame budget with one fade effect in
     progress instead of the two "Palette" fade-ins."""
-    m = heavy_misc()
+    m = with_music(heavy_misc())
     m[intro.M_FADEIN] = m[intro.M_TFADEIN] = 0
     t = fxtest.TABLES[table]
     m[t["number"]] = number
@@ -96,24 +118,40 @@ def effect_misc(table, number):
     return m
 
 
-def run_one(stub, work, data, frames, cyc, key=None):
+def with_music(misc, channels=4):
+    """The settings naming the busy module BUSY.MOD (none for 0 channels)."""
+    m = bytearray(misc)
+    if channels:
+        m[intro.M_MOD:intro.M_MOD + 5] = b"BUSY\0"
+    return m
+
+
+def run_one(stub, work, data, frames, cyc, key=None, channels=4):
+    """Play the intro for `frames` frames (a key after frame `key`) with the
+    busy module of `channels` channels on a Sound Blaster 16: (period,
+    longest frame, longest interval, frames missed, longest mixing), in
+    timer ticks, or None."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     with open(os.path.join(work, "B.EXE"), "wb") as f:
         f.write(data)
+    if channels:
+        with open(os.path.join(work, "BUSY.MOD"), "wb") as f:
+            f.write(busy_module(channels))
     sw = (" /K:%d" % key) if key else ""
     rc = dosbox.run(work, ["B.EXE%s /T:%d" % (sw, frames)], cycles=cyc,
-                    limit=frames // 50 + 60)
+                    limit=frames // 50 + 60, sb="sb16")
     path = os.path.join(work, "QZDUMP.BIN")
     if rc != 0 or not os.path.exists(path):
         return None
     with open(path, "rb") as f:
-        return struct.unpack_from("<4H", f.read()[64768:], 6)
+        return struct.unpack_from("<5H", f.read()[64768:], 6)
 
 
 def bench_effects(args, stub, cyc):
     """The longest frame while each effect runs (from its start to its end)."""
-    print("cycles=%s, 32x32 letter font, 320-pixel scroller bouncing, 20 cycles, one fade:" % cyc)
+    print("cycles=%s, 32x32 letter font, 320-pixel scroller bouncing, 20 cycles, "
+          "a busy 4-channel module, one fade:" % cyc)
     jobs = []
     for table, number in EFFECTS:
         m = effect_misc(table, number)
@@ -125,8 +163,8 @@ def bench_effects(args, stub, cyc):
         jobs.append((table, number, data, end, key, work, end - start + 1))
     with concurrent.futures.ThreadPoolExecutor(4) as ex:
         results = list(ex.map(lambda j: run_one(stub, j[5], j[2], j[3], cyc, j[4]), jobs))
-    print("| Fade | Effect | Frames at delay 0, grain 1 | Frames missed | Longest frame |")
-    print("|---|---|---|---|---|")
+    print("| Fade | Effect | Frames at delay 0, grain 1 | Frames missed | Longest frame | Longest mixing |")
+    print("|---|---|---|---|---|---|")
     worst = 0
     for (table, number, _, _, _, _, length), r in zip(jobs, results):
         name = "%s %d %s" % (table, number, NAMES[table][number])
@@ -134,9 +172,10 @@ def bench_effects(args, stub, cyc):
             print("| %s | no dump |" % name)
             worst = 1
             continue
-        period, maxwork, _, missed = r
-        print("| %s | %s | %d | %d | %.0f %% |" % (table, NAMES[table][number], length, missed,
-                                                  100.0 * maxwork / period))
+        period, maxwork, _, missed, mixwork = r
+        print("| %s | %s | %d | %d | %.0f %% | %.0f %% |" % (
+            table, NAMES[table][number], length, missed, 100.0 * maxwork / period,
+            100.0 * mixwork / period))
     return worst
 
 
@@ -160,31 +199,33 @@ def main():
         return worst
     for cyc in cycles:
         jobs = []
-        for name, w, h, font in SCENES:
+        for name, w, h, font, channels in SCENES:
             data = intro.build(stub, {0: test_player.picture(0)}, b"", text, w, h,
-                               font(w, h), heavy_misc())
-            jobs.append((name + ", 320-pixel scroller, all effects each frame", data, args.frames))
+                               font(w, h), with_music(heavy_misc(), channels))
+            music = "%d-channel module" % channels if channels else "no music"
+            jobs.append(("%s, 320-pixel scroller, all effects each frame, %s" % (name, music),
+                         data, args.frames, channels))
         # picture changes ("Pop" out and in) with the 32x32 letter font: frames
         # 350 and 700 each bring a new picture
-        m = heavy_misc()
+        m = with_music(heavy_misc())
         m[intro.M_FADEIN] = m[intro.M_FADEOUT] = m[intro.M_TFADEIN] = 0
         data = intro.build(stub, {0: test_player.picture(0), 5: test_player.picture(1)}, b"",
                            text, 32, 32, stroke_font(32, 32), m)
-        jobs.append(("32x32 letter font, two picture changes (Pop)", data, 760))
+        jobs.append(("32x32 letter font, two picture changes (Pop), 4-channel module", data, 760, 4))
         with concurrent.futures.ThreadPoolExecutor(4) as ex:
             results = list(ex.map(lambda j: run_one(
                 stub, os.path.abspath(os.path.join(args.work, "s%d" % jobs.index(j))),
-                j[1], j[2], cyc), jobs))
-        for (name, _, frames), r in zip(jobs, results):
+                j[1], j[2], cyc, channels=j[3]), jobs))
+        for (name, _, frames, channels), r in zip(jobs, results):
             if r is None:
                 print("cycles=%s, %s: no dump" % (cyc, name))
                 worst = max(worst, 1)
                 continue
-            period, maxwork, maxint, missed = r
+            period, maxwork, maxint, missed, mixwork = r
             share = 100.0 * maxwork / period if period else 0.0
+            mixing = ", longest mixing %.1f %%" % (100.0 * mixwork / period) if channels else ""
             print("cycles=%s, %s: %d of %d frames missed; longest frame %d of %d ticks "
-                  "(%.0f %%), margin %.0f %%"
-                  % (cyc, name, missed, frames, maxwork, period, share, 100.0 - share))
+                  "(%.0f %%)%s" % (cyc, name, missed, frames, maxwork, period, share, mixing))
     return worst
 
 

@@ -142,13 +142,14 @@ class Work:
         self.lines += ["%s%s /T:%d" % (exe, keyarg, n), "REN QZDUMP.BIN %s" % name]
 
     def trun(self, out, exe, args="", keys=False, option=None, redirect=""):
-        """option: "-F", "-C", "-B" or "-E" (see trun.asm); redirect: a
+        """option: "-" and letters F, C, B, E, W (see trun.asm); redirect: a
         redirection of standard output such as "> NUL"."""
         opt = "+ " if keys else (option + " " if option else "")
         self.lines.append("TRUN.COM %s%s %s %s %s" % (opt, out, exe, args, redirect))
 
-    def go(self, limit=90, machine="svga_s3"):
-        rc = dosbox.run(self.dir, self.lines, limit=limit, machine=machine)
+    def go(self, limit=90, machine="svga_s3", sb="none", irq=7, record=None):
+        rc = dosbox.run(self.dir, self.lines, limit=limit, machine=machine, sb=sb, irq=irq,
+                        record=record and os.path.join(self.dir, record))
         check(rc == 0, "DOSBox on %s ended by itself (status %d)" % (machine, rc))
         self.lines = []
 
@@ -177,12 +178,14 @@ def compare_dump(work, name, data, n, label, key=None):
 
 def screen(work, name):
     s = work.get(name)
-    if not check(s is not None and len(s) == 4008, "%s written by TRUN" % name):
+    if not check(s is not None and len(s) == 4016, "%s written by TRUN" % name):
         return None
-    mode, row, col, code, term, ran, keys, brk = s[4000:]
+    mode, row, col, code, term, ran, keys, brk = s[4000:4008]
     check(ran == 1, "%s: the program was started" % name)
     return dict(cells=s[:4000], mode=mode, row=row, col=col, code=code, keys=keys,
-                brk=brk, line0=s[0:160:2].decode("latin1").rstrip())
+                brk=brk, line0=s[0:160:2].decode("latin1").rstrip(),
+                masks_before=tuple(s[4008:4010]), masks_after=tuple(s[4010:4012]),
+                vectors_changed=s[4012])
 
 
 # ---------------------------------------------------------------------------

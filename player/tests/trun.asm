@@ -1,17 +1,25 @@
 ; trun.asm - test helper TRUN.COM
 ;
-;   TRUN [+ | -F | -C | -B | -E] OUTFILE PROGRAM [ARGUMENTS]
+;   TRUN [+ | -LETTERS] OUTFILE PROGRAM [ARGUMENTS]
 ;
 ; Clears the text screen (mode 3), runs PROGRAM with ARGUMENTS, and then
 ; writes to OUTFILE: the text screen (B800:0000, or B000:0000 in mode 7;
 ; 4000 bytes), the BIOS video mode, cursor row and cursor column of page 0,
 ; the program's exit code, its termination type, 1 if it could be started
 ; (0 if not), 1 if keys were left in the keyboard buffer (its head and tail
-; pointers differ; 0 if not) and DOS's
-; break checking setting after the program (INT 21h 3300h): 4008 bytes.
+; pointers differ; 0 if not), DOS's break checking setting after the
+; program (INT 21h 3300h), the interrupt mask registers of both PICs
+; (ports 21h and A1h) before the program and after it, the number of the
+; 16 hardware interrupt vectors (08h-0Fh, 70h-77h) that differ after the
+; program from what they were before, and 3 zero bytes: 4016 bytes.
 ;
 ;   +   two keys wait in the keyboard buffer when the program starts.
-;   -F  F11, a key of the enhanced keyboard only, waits there.
+;
+; The option letters (one word, in either case, e.g. -CW):
+;
+;   F   F11, a key of the enhanced keyboard only, waits there.
+;   W   a second (18 timer ticks) passes after the program before the
+;       file is written (so that a recording of the sound has it).
 ;
 ; The other options play the part of DOS's break and critical error
 ; handling, which DOSBox leaves out, with BREAK=ON: a Ctrl-C waiting in the
@@ -25,11 +33,11 @@
 ; answers for the user who cannot see its question) ends the program with
 ; exit code 254, retry and ignore let the call go on.
 ;
-;   -C  a Ctrl-C (2E03h) waits in the keyboard buffer when the program starts.
-;   -B  Ctrl-Break is pressed when the program calls INT 21h for the first
+;   C   a Ctrl-C (2E03h) waits in the keyboard buffer when the program starts.
+;   B   Ctrl-Break is pressed when the program calls INT 21h for the first
 ;       time in mode 13h: the BIOS empties the keyboard buffer, puts a 0000h
 ;       key in it and calls INT 1Bh, whose DOS handler marks the break.
-;   -E  the first read (INT 21h 3Fh) in mode 13h meets a critical error.
+;   E   the first read (INT 21h 3Fh) in mode 13h meets a critical error.
 ;
 ; Build: nasm -f bin -o TRUN.COM trun.asm
 
@@ -52,15 +60,24 @@
         je      .keys
         cmp     byte [outname], '-'
         jne     .noopt
-        mov     al, [outname + 1]
+        mov     bx, outname + 1
+.opt:
+        mov     al, [bx]
+        inc     bx
         and     al, 0DFh
+        jz      .next
         cmp     al, 'F'
         je      .f11
+        cmp     al, 'W'
+        je      .wait
         mov     [sim], al
-        jmp     .next
+        jmp     .opt
 .f11:
         mov     byte [keys], 2
-        jmp     .next
+        jmp     .opt
+.wait:
+        mov     byte [waits], 1
+        jmp     .opt
 .keys:
         mov     byte [keys], 1
 .next:
@@ -132,6 +149,12 @@
         mov     ah, 05h
         int     16h
 .exec:
+        mov     si, irqs
+        call    vectors
+        in      al, 21h
+        mov     [irqinfo], al
+        in      al, 0A1h
+        mov     [irqinfo + 1], al
 
         mov     [pb_tail + 2], cs
         mov     [pb_fcb1 + 2], cs
@@ -153,6 +176,27 @@
         push    cs
         pop     es
         pushf
+        in      al, 21h
+        mov     [irqinfo + 2], al
+        in      al, 0A1h
+        mov     [irqinfo + 3], al
+        mov     si, irqs + 64
+        call    vectors
+        mov     si, irqs
+        mov     di, irqs + 64
+        mov     cx, 16
+.vec:
+        cmpsw
+        jne     .changed
+        cmpsw
+        je      .same
+        jmp     .seen
+.changed:
+        cmpsw
+.seen:
+        inc     byte [irqinfo + 4]
+.same:
+        loop    .vec
         mov     byte [active], 0
         mov     ax, 3300h
         int     21h
@@ -194,6 +238,20 @@
         mov     [info + 1], ah
         mov     [info + 2], dl
 
+        cmp     byte [waits], 0
+        je      .nowait
+        push    ds
+        xor     ax, ax
+        mov     ds, ax
+        sti
+        mov     bx, [46Ch]
+.tick:
+        mov     ax, [46Ch]
+        sub     ax, bx
+        cmp     ax, 18
+        jb      .tick
+        pop     ds
+.nowait:
         mov     bx, 0B800h
         cmp     al, 7
         jne     .seg
@@ -215,7 +273,7 @@
         pop     ds
         jc      fail
         mov     dx, info
-        mov     cx, 8
+        mov     cx, 16
         mov     ah, 40h
         int     21h
         jc      fail
@@ -226,6 +284,23 @@
 fail:
         mov     ax, 4C01h
         int     21h
+
+; the 16 hardware interrupt vectors (08h-0Fh, 70h-77h) -> DS:SI
+vectors:
+        push    ds
+        push    ds
+        pop     es
+        mov     di, si
+        xor     ax, ax
+        mov     ds, ax
+        mov     si, 08h * 4
+        mov     cx, 16
+        rep     movsw
+        mov     si, 70h * 4
+        mov     cx, 16
+        rep     movsw
+        pop     ds
+        ret
 
 ; next blank-separated word of the command line (DS:SI, CX left) to DI
 word_:
@@ -398,7 +473,10 @@ pb_fcb2 dw      fcb, 0
 
 fcb     times 37 db 0
 info    db      0, 0, 0, 0, 0, 0, 0, 0
+irqinfo db      0, 0, 0, 0, 0, 0, 0, 0
 keys    db      0
+waits   db      0
+irqs    times 128 db 0
 save_sp dw      0
 save_ss dw      0
 outname times 80 db 0
