@@ -73,6 +73,12 @@ section text
 %include "scroller.asm"                ; band, letters, the copy to the screen
 %include "fx.asm"                      ; frame-buffer fades: table and writers
 %include "fx_wipe.asm"                 ; Wipe
+%include "fx_move.asm"                 ; what the moving effects share
+%include "fx_crush.asm"                ; Crush
+%include "fx_drip.asm"                 ; Drip
+%include "fx_explode.asm"              ; Explode
+%include "fx_sand.asm"                 ; Sand
+%include "fx_slide.asm"                ; Slide and Split
 %include "testsw.asm"                  ; test switches: timing and the dump
 %include "messages.asm"
 %include "vars.asm"

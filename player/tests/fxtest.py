@@ -31,6 +31,8 @@ KEY = 5  # the fade-outs are started by a key after this frame
 # a second direction of each effect, beside its default
 SECOND = {
     ("pin", 13): b"L", ("pout", 11): b"R",
+    ("pin", 3): b"UD", ("pout", 3): b"U", ("pin", 5): b"R", ("pin", 6): b"L", ("pout", 5): b"R",
+    ("pin", 8): b"D", ("pin", 9): b"L", ("pout", 7): b"R", ("pin", 11): b"L", ("pout", 9): b"R",
 }
 
 
@@ -205,9 +207,13 @@ def unlike_others(check, what, table, number, data, mid, key, fb):
     """The dump in the middle of the fade is not what any other effect of
     the table would show there."""
     t = TABLES[table]
+    built = set(pfx.EFFECTS) if table in ("pin", "pout") else None
     for other in t["numbers"]:
         if other == number or same_name(table, number, other):
             continue
+        effect = other if table == "pin" else model.OUT_EFFECT.get(other) if table == "pout" else None
+        if built is not None and effect not in built:
+            continue    # not built yet: played as Wipe
         m = bytearray(intro.Intro(data).misc)
         m[t["number"]] = other
         d = bytearray(data)

@@ -62,7 +62,301 @@ class Wipe(Effect):
             self.put_rect(0, 200, 2 * u, 2 * v)
 
 
-EFFECTS = {13: Wipe}
+def tdiv(a, b):
+    """a / b rounded towards zero (b > 0)."""
+    return -(-a // b) if a < 0 else a // b
+
+
+def upper(dirs, k):
+    return chr(dirs[k]).upper() if len(dirs) > k else ""
+
+
+class Crush(Effect):
+    """A press crushes the picture band by band (40 rows, 50 for the
+    middle), rows dropping out in the order 17 j mod 40 (19 j mod 50);
+    U, D or both (the middle line)."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
+            # (first row, rows, the press moves down)
+            self.regions = [(0, 100, out), (100, 100, not out)]
+            self.b, self.mul = 50, 19
+        else:
+            d = direction(dirs, out, "UD", "U", "D")
+            self.regions = [(0, 200, d == "D")]
+            self.b, self.mul = 40, 17
+        self.n = 200
+        self.src = bytes(p.bg) if out else p.pixels
+
+    def steps(self, u):
+        """Steps done in each region after u units."""
+        if len(self.regions) == 1:
+            return [u]
+        return [(u + 1) // 2, u // 2]
+
+    def to(self, u, v):
+        b = self.b
+        for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
+            nb = rows // b
+            for i in range(nb):
+                j0 = min(b, max(0, h0 - b * i))
+                j1 = min(b, max(0, h1 - b * i))
+                if j0 != j1:
+                    # the i-th band in the press's order
+                    self.band(top + b * (i if down else nb - 1 - i), down, j1)
+
+    def band(self, b0, down, j):
+        b = self.b
+
+        def row(num):  # numbered from the side the press comes from
+            return b0 + num if down else b0 + b - 1 - num
+        t = {self.mul * k % b: k for k in range(b)}     # the step of each row
+        if self.out:
+            kept = [r for r in range(b) if t[r] >= j]
+            first = b - len(kept)
+        else:
+            kept = [r for r in range(b) if t[r] < j]
+            first = 0
+        bg, f = self.p.bg, bytes([self.p.fill]) * 320
+        for pos in range(b):
+            y = row(pos)
+            if first <= pos < first + len(kept):
+                ys = row(kept[pos - first])
+                bg[y * 320:y * 320 + 320] = self.src[ys * 320:ys * 320 + 320]
+            else:
+                bg[y * 320:y * 320 + 320] = f
+
+
+class Drip(Effect):
+    """80 drips four columns wide run down, each with its own time T
+    (100 + r mod 101; L, R: 100 + r mod 51 plus a slant across the
+    screen), their ends at floor(208 k / T), a drop of 8 in the colour of
+    the last row above it."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "LR", "D", "D")
+        rand = Rand()
+        self.t = []
+        for i in range(80):
+            r = rand()
+            if d == "D":
+                self.t.append(100 + r % 101)
+            else:
+                self.t.append(100 + r % 51 + 5 * (i if d == "R" else 79 - i) // 8)
+        self.n = 200
+
+    def end(self, i, k):
+        return min(208, 208 * k // self.t[i])
+
+    def to(self, u, v):
+        bg, pic = self.p.bg, self.p.pixels
+        for i in range(80):
+            f0, f1 = self.end(i, u), self.end(i, v)
+            if f0 == f1:
+                continue
+            for c in range(4):
+                x = 4 * i + c
+                drop = pic[max(f1 - 9, 0) * 320 + x]
+                for e in range(max(0, f0 - 8), min(200, f1)):
+                    k = e * 320 + x
+                    bg[k] = pic[k] if e < f1 - 8 else drop
+
+
+class Explode(Effect):
+    """Blocks of 16x20 fly out from a centre (fade-out) or in to their
+    places (fade-in) along straight lines, in the order of their distance
+    from it, six at most in flight."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "UDLR", "U", "D")
+        cx, k = 160, 10
+        if d in "LR":
+            cx, k = (320 if out == (d == "L") else 0), 5
+        keys, self.path = [], []
+        rand = Rand()
+        for n in range(200):
+            x, y = 16 * (n % 20), 20 * (n // 20)
+            ox, oy = x + 8 - cx, y + 10 - 100
+            keys.append(((ox // 8) ** 2 + 4 * (oy // 10) ** 2) // 8 + rand() % 16)
+            m = max(k * abs(ox), 16 * abs(oy))
+            vx, vy = tdiv(240 * ox, m), tdiv(240 * oy, m)
+            s = 1
+            while -16 < x + s * vx < 320 and -20 < y + s * vy < 200:
+                s += 1
+            self.path.append((vx, vy, s))
+        self.order = sorted(range(200), key=lambda n: (keys[n], n))
+        if not out:
+            self.order.reverse()
+        self.n = 200 if out else 206
+        self.flying = []    # [k, pixels, (x, y, w, h) drawn, what it covered]
+
+    def rect(self, n, dx, dy):
+        """The block's rectangle displaced by (dx, dy), cut to the screen:
+        (x, y, w, h, column and row inside the block)."""
+        x, y = 16 * (n % 20) + dx, 20 * (n // 20) + dy
+        x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + 16, 320), min(y + 20, 200)
+        return x0, y0, x1 - x0, y1 - y0, x0 - x, y0 - y
+
+    def to(self, u, v):
+        bg, fill = self.p.bg, self.p.fill
+        for f in reversed(self.flying):
+            x, y, w, h = f[2]
+            for r in range(h):
+                bg[(y + r) * 320 + x:(y + r) * 320 + x + w] = f[3][r]
+        for k in range(u, min(v, 200)):
+            n = self.order[k]
+            x, y = 16 * (n % 20), 20 * (n // 20)
+            src = bg if self.out else self.p.pixels
+            pix = [bytes(src[(y + r) * 320 + x:(y + r) * 320 + x + 16]) for r in range(20)]
+            if self.out:
+                self.put_rect(y, y + 20, x, x + 16)
+            self.flying.append([k, pix, None, None])
+        kept = []
+        for f in self.flying:
+            k = f[0]
+            n = self.order[k]
+            if v - k < self.path[n][2]:
+                kept.append(f)
+            elif not self.out:
+                x, y = 16 * (n % 20), 20 * (n // 20)
+                self.put_rect(y, y + 20, x, x + 16)
+        for f in kept:
+            k, pix = f[0], f[1]
+            n = self.order[k]
+            vx, vy, s_n = self.path[n]
+            s = v - k
+            m = s if self.out else s_n - s
+            x, y, w, h, cx, cy = self.rect(n, vx * m, vy * m)
+            if w <= 0 or h <= 0:
+                w = h = 0
+            under = []
+            for r in range(h):
+                a = (y + r) * 320 + x
+                under.append(bytes(bg[a:a + w]))
+                bg[a:a + w] = pix[cy + r][cx:cx + w]
+            f[2], f[3] = (x, y, w, h), under
+        self.flying = kept
+
+
+class Sand(Effect):
+    """Grains of 4x4 (4x5 for L, R) fall in, twenty a step, and pile up
+    layer by layer from the edge the pile grows from, each layer in a
+    random order."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        self.d = direction(dirs, out, "UDLR", "U", "U")
+        # length of the paths, grains in a layer, rows of a grain, grains,
+        # how fast they fall
+        self.a, self.len, self.h, count, self.c = (200, 80, 4, 4000, 8) if self.d in "UD" \
+            else (320, 40, 5, 3200, 12)
+        rand = Rand()
+        order, self.place = list(range(self.len)), []
+        for g in range(count):
+            m = g % self.len
+            j = m + rand() % (self.len - m)
+            order[m], order[j] = order[j], order[m]
+            self.place.append(order[m])
+        self.n = count // 20
+
+    def cell(self, g, e):
+        """Top left screen offset of grain g's cell at depth e."""
+        q = self.place[g]
+        return {"U": e * 320 + 4 * q, "D": (196 - e) * 320 + 4 * q,
+                "L": 5 * q * 320 + e, "R": 5 * q * 320 + 316 - e}[self.d]
+
+    def depth(self, g, s):
+        target = self.a - 4 - 4 * (g // self.len)
+        return target, min(target, self.c * s * (s + 1) - 4)
+
+    def to(self, u, v):
+        bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        for g in range(max(0, 20 * (u - 6)), min(len(self.place), 20 * v)):
+            s0, s1 = u - g // 20, v - g // 20
+            target, e1 = self.depth(g, s1)
+            home = self.cell(g, target)
+            if s0 >= 1:
+                e0 = self.depth(g, s0)[1]
+                if e0 == target:
+                    continue
+                a = self.cell(g, e0)
+                for r in range(self.h):
+                    bg[a + 320 * r:a + 320 * r + 4] = bytes([fill]) * 4
+            a = self.cell(g, e1)
+            for r in range(self.h):
+                bg[a + 320 * r:a + 320 * r + 4] = pic[home + 320 * r:home + 320 * r + 4]
+
+
+class Strips(Effect):
+    """Twenty strips that start one after another (10 units apart, 20 steps
+    each), made of segments that slide along the strip: Slide and Split."""
+
+    def __init__(self, out, dirs, p, split):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "UDLR", "U", "D")
+        self.horiz = d in "LR"
+        self.a = 320 if self.horiz else 200
+        self.n = 210
+        if split:
+            h = self.a // 2
+            self.segs = [(0, h, -1, -1), (h, h, 1, 1)]
+        else:
+            sign = 1 if d in "RD" else -1
+            self.segs = [(0, self.a, sign, -sign)]
+        self.src = bytes(p.bg) if out else p.pixels
+
+    def to(self, u, v):
+        for k in range(20):
+            m0 = min(20, max(0, u - 10 * k))
+            m1 = min(20, max(0, v - 10 * k))
+            if m0 != m1:
+                self.strip(k, m1)
+
+    def strip(self, k, m):
+        bg, fill, src = self.p.bg, self.p.fill, self.src
+        for a0, length, sign_out, sign_in in self.segs:
+            step = length // 20
+            disp = sign_out * step * m if self.out else sign_in * (length - step * m)
+            if self.horiz:
+                lo, hi = max(0, disp), min(length, length + disp)
+                for y in range(10 * k, 10 * k + 10):
+                    row = bytearray([fill]) * length
+                    if lo < hi:
+                        a = y * 320 + a0
+                        row[lo:hi] = src[a + lo - disp:a + hi - disp]
+                    bg[y * 320 + a0:y * 320 + a0 + length] = row
+                continue
+            x = 16 * k
+            for q in range(length):
+                a = (a0 + q) * 320 + x
+                if 0 <= q - disp < length:
+                    b = (a0 + q - disp) * 320 + x
+                    bg[a:a + 16] = src[b:b + 16]
+                else:
+                    bg[a:a + 16] = bytes([fill]) * 16
+
+
+class Slide(Strips):
+    """Strips slide in from an edge or out over one: horizontal strips of
+    10 rows for L, R (16 columns a step), vertical ones of 16 columns for
+    U, D (10 rows a step)."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p, False)
+
+
+class Split(Strips):
+    """The halves of each strip slide apart from the middle line, or come
+    together from both edges: L, R the vertical line, else the horizontal."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p, True)
+
+
+EFFECTS = {3: Crush, 5: Drip, 6: Explode, 8: Sand, 9: Slide, 11: Split, 13: Wipe}
 
 
 def make(number, out, dirs, p):
