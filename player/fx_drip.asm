@@ -3,7 +3,7 @@
 ;
 ; 80 drips four columns wide, each with its own time T (100 to 200 steps;
 ; L, R slant them across the screen); after k steps a drip's end is at
-; min(208, 208 k / T).  Behind its last eight pixels (the drop, in the
+; min(206, 206 k / T).  Behind its last six pixels (the drop, in the
 ; colour of the pixel above it) a drip is the picture.
 
 section bss
@@ -61,10 +61,10 @@ drip_to:
         call    .end                    ; f1
         cmp     ax, bx
         je      .next
-        ; rows lo = max(0, f0 - 8) .. mid = f1 - 8 the picture, mid .. hi =
-        ; min(200, f1) the drop, in the colour at row max(f1 - 9, 0)
+        ; rows lo = max(0, f0 - 6) .. mid = f1 - 6 the picture, mid .. hi =
+        ; min(200, f1) the drop, in the colour at row max(f1 - 7, 0)
         mov     si, ax
-        sub     si, 9
+        sub     si, 7
         jge     .c
         xor     si, si
 .c:     mov     dx, bp
@@ -72,11 +72,11 @@ drip_to:
         imul    si, si, 320
         add     si, dx
         push    si
-        sub     bx, 8
+        sub     bx, 6
         jge     .l
         xor     bx, bx
 .l:     mov     cx, ax
-        sub     ax, 8
+        sub     ax, 6
         cmp     ax, bx
         jge     .m
         mov     ax, bx
@@ -116,9 +116,9 @@ drip_to:
 .end:   movzx   cx, byte [dp_t + bp]
         cmp     ax, cx
         jae     .e
-        mov     dx, 208
+        mov     dx, 206
         mul     dx
         div     cx
         ret
-.e:     mov     ax, 208
+.e:     mov     ax, 206
         ret

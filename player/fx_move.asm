@@ -6,6 +6,13 @@
 ; The background is changed first, then shown; every writer leaves the
 ; band's rectangle of the screen to the scroller, as fx_show does.
 
+section bss
+        alignb  2
+mv_w            resw 1                  ; mv_show: the width,
+mv_rest         resw 1                  ;   bytes beyond its dwords,
+mv_in           resb 1                  ;   1: inside the window's columns
+section text
+
 ; DS:SI -> ES:DI: BX rows (at least one) of AX dwords; after each row SI
 ; goes on by DX and DI by BP (backwards too, with the direction flag set)
 mv_rows:
@@ -57,6 +64,13 @@ mv_rect:
 mv_show:
         test    bx, bx
         jz      .ret
+        mov     [mv_w], cx
+        call    mv_win
+        mov     [mv_in], al
+        mov     ax, cx
+        shr     ax, 2
+        and     cx, 3
+        mov     [mv_rest], cx
         push    ds
         push    0A000h
         pop     es
@@ -68,26 +82,43 @@ mv_show:
         cmp     di, bp
         jb      .band
 .f:     mov     si, di
-        mov     ax, cx
-        shr     cx, 2
+        mov     cx, ax
         rep     movsd
-        mov     cx, ax
-        and     cx, 3
+        mov     cx, [cs:mv_rest]
         rep     movsb
-        mov     cx, ax
-        sub     di, cx
+        sub     di, [cs:mv_w]
 .n:     add     di, 320
         dec     bx
         jnz     .r
         pop     ds
 .ret:   ret
-.band:  pusha                           ; a row of the band: fx_show knows it
+.band:  mov     byte [cs:banddirty], 1
+        cmp     byte [cs:mv_in], 0
+        jne     .n                      ; the scroller's window covers it
+        pusha
         push    cs
         pop     ds
+        mov     cx, [mv_w]
         call    fx_show
         popa
         mov     ds, [cs:bgseg]
         jmp     .n
+
+; AL = 1 if the columns of CX bytes from screen offset DI are inside the
+; scroller's window (in the band's rows the scroller draws them), else 0
+mv_win:
+        mov     ax, di
+        xor     dx, dx
+        div     word [mv_320]
+        xor     ax, ax
+        cmp     dx, [xs]
+        jb      .no
+        add     dx, cx
+        cmp     dx, [xlim]
+        ja      .no
+        inc     ax
+.no:    ret
+mv_320          dw      320
 
 ; CX rows of four pixels from screen offset DI into the background and the
 ; screen: each EAX (BX = 0) or the next row of FS:SI (BX = 1).
@@ -97,69 +128,40 @@ mv_col4:
         imul    dx, dx, 320
         add     dx, di
         cmp     dx, [bandlo]
-        jbe     .fast
+        mov     dl, 2                   ; DL = 2: none of the band's rows
+        jbe     .r
         cmp     di, [bandhi]
-        jb      .band
-.fast:  test    bx, bx
-        jz      .ff
-.fl:    mov     eax, [fs:si]
-        add     si, 320
-        mov     [es:di], eax
-        mov     [gs:di], eax
-        add     di, 320
-        loop    .fl
-        ret
-.ff:    mov     [es:di], eax
-        mov     [gs:di], eax
-        add     di, 320
-        loop    .ff
-        ret
-.band:  ; some rows are the band's: DL = 0 where the four columns are left or
-        ; right of the window, 1 inside it, 2 across its edge
-        push    ax
-        push    bx
-        mov     ax, di
-        xor     dx, dx
-        mov     bx, 320
-        div     bx
-        lea     bx, [edx + 4]
-        xor     ax, ax
-        cmp     bx, [xs]
-        jbe     .cls
-        cmp     dx, [xlim]
-        jae     .cls
-        inc     ax
-        cmp     dx, [xs]
-        jb      .across
-        cmp     bx, [xlim]
-        jbe     .cls
-.across:
-        inc     ax
-.cls:   mov     dx, ax
-        pop     bx
-        pop     ax
-.gr:    test    bx, bx
-        jz      .g1
+        jae     .r
+        push    eax
+        push    cx
+        mov     cx, 4
+        call    mv_win                  ; DL = 1 inside the window, 0 not
+        mov     dl, al
+        pop     cx
+        pop     eax
+.r:     test    bx, bx
+        jz      .w
         mov     eax, [fs:si]
         add     si, 320
-.g1:    mov     [es:di], eax
+.w:     mov     [es:di], eax
+        cmp     dl, 2
+        je      .s
         cmp     di, [bandlo]
-        jb      .gs
+        jb      .s
         cmp     di, [bandhi]
-        jae     .gs
+        jae     .s
         mov     byte [banddirty], 1
-        cmp     dl, 1
-        jb      .gs
-        je      .gn
+        test    dl, dl
+        jnz     .n
         pusha
         mov     cx, 4
         call    fx_show
         popa
         mov     es, [bgseg]
-        jmp     .gn
-.gs:    mov     [gs:di], eax
-.gn:    add     di, 320
-        loop    .gr
+        jmp     .n
+.s:     mov     [gs:di], eax
+.n:     add     di, 320
+        loop    .r
         ret
 
 ; BX rows of CX bytes from screen offset DI take what a fade puts there
@@ -173,6 +175,26 @@ mv_fill:
         add     cx, dx
         xchg    cx, dx
         jmp     fx_rect
+
+; BX rows of CX bytes from screen offset DI take the backdrop colour, in
+; the background and on the screen
+mv_clear:
+        pusha
+        call    mv_filld
+        mov     es, [bgseg]
+.r:     pusha
+        mov     dx, cx
+        shr     cx, 2
+        rep     stosd
+        mov     cx, dx
+        and     cx, 3
+        rep     stosb
+        popa
+        add     di, 320
+        dec     bx
+        jnz     .r
+        popa
+        jmp     mv_show
 
 ; EAX = the backdrop colour in each byte
 mv_filld:

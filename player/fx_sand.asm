@@ -4,7 +4,7 @@
 ; Grains of 4x4 pixels pile up from an edge (U: the bottom one) in rows of
 ; 80, each row's grains landing in a random order (a Fisher-Yates shuffle
 ; of one list kept from row to row).  Twenty grains start each step; after
-; s steps a grain is 8 s (s + 1) - 4 rows in from the edge it comes over,
+; s steps a grain is 12 s (s + 1) - 4 rows in from the edge it comes over,
 ; or at its place.  A move clears the cell where each falling grain was and
 ; puts the grain's pixels where it is.
 
@@ -75,9 +75,9 @@ sand_to:
         push    0A000h
         pop     gs
         mov     fs, [fx_src]
-        ; the grains that may still fall: from 20 (u - 5) on
+        ; the grains that may still fall: from 20 (u - 4) on
         mov     ax, [sd_u]
-        sub     ax, 5
+        sub     ax, 4
         jge     .g0
         xor     ax, ax
 .g0:    imul    ax, ax, 20
@@ -137,14 +137,14 @@ sand_to:
         inc     ax
         jmp     .g
 .ret:   ret
-; AX = steps (at least 1) -> the depth, min(T, 8 s (s + 1) - 4)
-.depth: cmp     ax, 5
+; AX = steps (at least 1) -> the depth, min(T, 12 s (s + 1) - 4)
+.depth: cmp     ax, 4
         jbe     .d1
-        mov     ax, 5
+        mov     ax, 4
 .d1:    mov     dx, ax
         inc     dx
         imul    ax, dx
-        shl     ax, 3
+        imul    ax, ax, 12
         sub     ax, 4
         cmp     ax, [sd_t]
         jbe     .d2

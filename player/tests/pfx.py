@@ -131,7 +131,7 @@ class Crush(Effect):
 class Drip(Effect):
     """80 drips four columns wide run down, each with its own time T
     (100 + r mod 101; L, R: 100 + r mod 51 plus a slant across the
-    screen), their ends at floor(208 k / T), a drop of 8 in the colour of
+    screen), their ends at floor(206 k / T), a drop of 6 in the colour of
     the last row above it."""
 
     def __init__(self, out, dirs, p):
@@ -148,7 +148,7 @@ class Drip(Effect):
         self.n = 200
 
     def end(self, i, k):
-        return min(208, 208 * k // self.t[i])
+        return min(206, 206 * k // self.t[i])
 
     def to(self, u, v):
         bg, pic = self.p.bg, self.p.pixels
@@ -158,16 +158,16 @@ class Drip(Effect):
                 continue
             for c in range(4):
                 x = 4 * i + c
-                drop = pic[max(f1 - 9, 0) * 320 + x]
-                for e in range(max(0, f0 - 8), min(200, f1)):
+                drop = pic[max(f1 - 7, 0) * 320 + x]
+                for e in range(max(0, f0 - 6), min(200, f1)):
                     k = e * 320 + x
-                    bg[k] = pic[k] if e < f1 - 8 else drop
+                    bg[k] = pic[k] if e < f1 - 6 else drop
 
 
 class Explode(Effect):
-    """Blocks of 16x20 fly out from a centre (fade-out) or in to their
-    places (fade-in) along straight lines, in the order of their distance
-    from it, six at most in flight."""
+    """Blocks of 16x20 fly out from a centre along straight lines, the
+    outermost first, over the backdrop they leave; the fade-in is the
+    fade-out run backwards, with the picture's blocks."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
@@ -176,117 +176,98 @@ class Explode(Effect):
         if d in "LR":
             cx, k = (320 if out == (d == "L") else 0), 5
         keys, self.path = [], []
-        rand = Rand()
         for n in range(200):
             x, y = 16 * (n % 20), 20 * (n // 20)
             ox, oy = x + 8 - cx, y + 10 - 100
-            keys.append(((ox // 8) ** 2 + 4 * (oy // 10) ** 2) // 8 + rand() % 16)
+            keys.append(((ox // 8) ** 2 + 4 * (oy // 10) ** 2) // 8)
             m = max(k * abs(ox), 16 * abs(oy))
-            vx, vy = tdiv(240 * ox, m), tdiv(240 * oy, m)
-            s = 1
-            while -16 < x + s * vx < 320 and -20 < y + s * vy < 200:
-                s += 1
-            self.path.append((vx, vy, s))
-        self.order = sorted(range(200), key=lambda n: (keys[n], n))
-        if not out:
-            self.order.reverse()
-        self.n = 200 if out else 206
-        self.flying = []    # [k, pixels, (x, y, w, h) drawn, what it covered]
+            self.path.append((tdiv(240 * ox, m), tdiv(240 * oy, m)))
+        self.order = sorted(range(200), key=lambda n: (-keys[n], n))
+        self.n = 206
+        self.pix = {}       # a fade-out's blocks, as they were at launch
 
-    def rect(self, n, dx, dy):
-        """The block's rectangle displaced by (dx, dy), cut to the screen:
-        (x, y, w, h, column and row inside the block)."""
-        x, y = 16 * (n % 20) + dx, 20 * (n // 20) + dy
+    def flying(self, t):
+        """The blocks in flight at time t of the fade-out: (k, steps)."""
+        return [(k, t - k) for k in range(max(0, t - 6), min(t, 200))]
+
+    def rect(self, n, s):
+        """Block n after s steps, cut to the screen: (x, y, w, h, column and
+        row inside the block)."""
+        vx, vy = self.path[n]
+        x, y = 16 * (n % 20) + s * vx, 20 * (n // 20) + s * vy
         x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + 16, 320), min(y + 20, 200)
         return x0, y0, x1 - x0, y1 - y0, x0 - x, y0 - y
 
     def to(self, u, v):
-        bg, fill = self.p.bg, self.p.fill
-        for f in reversed(self.flying):
-            x, y, w, h = f[2]
-            for r in range(h):
-                bg[(y + r) * 320 + x:(y + r) * 320 + x + w] = f[3][r]
-        for k in range(u, min(v, 200)):
+        bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        t0, t1 = (u, v) if self.out else (self.n - u, self.n - v)
+        for k, s in self.flying(t0):    # taken off: they fly over the backdrop
+            x, y, w, h, _, _ = self.rect(self.order[k], s)
+            for r in range(max(h, 0)):
+                if w > 0:
+                    bg[(y + r) * 320 + x:(y + r) * 320 + x + w] = bytes([fill]) * w
+        for k in range(min(t0, t1), min(max(t0, t1), 200)):
             n = self.order[k]
             x, y = 16 * (n % 20), 20 * (n // 20)
-            src = bg if self.out else self.p.pixels
-            pix = [bytes(src[(y + r) * 320 + x:(y + r) * 320 + x + 16]) for r in range(20)]
-            if self.out:
+            if self.out:    # launched: its pixels go with it
+                self.pix[k] = [bytes(bg[(y + r) * 320 + x:(y + r) * 320 + x + 16])
+                               for r in range(20)]
                 self.put_rect(y, y + 20, x, x + 16)
-            self.flying.append([k, pix, None, None])
-        kept = []
-        for f in self.flying:
-            k = f[0]
-            n = self.order[k]
-            if v - k < self.path[n][2]:
-                kept.append(f)
-            elif not self.out:
+        if not self.out:    # landed: at home in the fade-out's terms
+            for k in range(t1, min(t0, 200)):
+                n = self.order[k]
                 x, y = 16 * (n % 20), 20 * (n // 20)
                 self.put_rect(y, y + 20, x, x + 16)
-        for f in kept:
-            k, pix = f[0], f[1]
+        for k, s in self.flying(t1):
             n = self.order[k]
-            vx, vy, s_n = self.path[n]
-            s = v - k
-            m = s if self.out else s_n - s
-            x, y, w, h, cx, cy = self.rect(n, vx * m, vy * m)
+            x, y, w, h, cx, cy = self.rect(n, s)
             if w <= 0 or h <= 0:
-                w = h = 0
-            under = []
+                continue
             for r in range(h):
                 a = (y + r) * 320 + x
-                under.append(bytes(bg[a:a + w]))
-                bg[a:a + w] = pix[cy + r][cx:cx + w]
-            f[2], f[3] = (x, y, w, h), under
-        self.flying = kept
+                if self.out:
+                    bg[a:a + w] = self.pix[k][cy + r][cx:cx + w]
+                else:
+                    b = (20 * (n // 20) + cy + r) * 320 + 16 * (n % 20) + cx
+                    bg[a:a + w] = pic[b:b + w]
 
 
 class Sand(Effect):
-    """Grains of 4x4 (4x5 for L, R) fall in, twenty a step, and pile up
-    layer by layer from the edge the pile grows from, each layer in a
-    random order."""
+    """Grains of 4x4 fall in, twenty a step, and pile up row by row from
+    the edge the pile grows from (U the bottom one, D the top one), each
+    row of grains in a random order."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
-        self.d = direction(dirs, out, "UDLR", "U", "U")
-        # length of the paths, grains in a layer, rows of a grain, grains,
-        # how fast they fall
-        self.a, self.len, self.h, count, self.c = (200, 80, 4, 4000, 8) if self.d in "UD" \
-            else (320, 40, 5, 3200, 12)
+        self.d = direction(dirs, out, "UD", "U", "U")
         rand = Rand()
-        order, self.place = list(range(self.len)), []
-        for g in range(count):
-            m = g % self.len
-            j = m + rand() % (self.len - m)
+        order, self.place = list(range(80)), []
+        for g in range(4000):
+            m = g % 80
+            j = m + rand() % (80 - m)
             order[m], order[j] = order[j], order[m]
             self.place.append(order[m])
-        self.n = count // 20
+        self.n = 200
 
     def cell(self, g, e):
         """Top left screen offset of grain g's cell at depth e."""
-        q = self.place[g]
-        return {"U": e * 320 + 4 * q, "D": (196 - e) * 320 + 4 * q,
-                "L": 5 * q * 320 + e, "R": 5 * q * 320 + 316 - e}[self.d]
-
-    def depth(self, g, s):
-        target = self.a - 4 - 4 * (g // self.len)
-        return target, min(target, self.c * s * (s + 1) - 4)
+        return (e if self.d == "U" else 196 - e) * 320 + 4 * self.place[g]
 
     def to(self, u, v):
         bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
-        for g in range(max(0, 20 * (u - 6)), min(len(self.place), 20 * v)):
+        for g in range(max(0, 20 * (u - 5)), 20 * v):
+            target = 196 - 4 * (g // 80)
             s0, s1 = u - g // 20, v - g // 20
-            target, e1 = self.depth(g, s1)
             home = self.cell(g, target)
             if s0 >= 1:
-                e0 = self.depth(g, s0)[1]
+                e0 = min(target, 12 * s0 * (s0 + 1) - 4)
                 if e0 == target:
                     continue
                 a = self.cell(g, e0)
-                for r in range(self.h):
+                for r in range(4):
                     bg[a + 320 * r:a + 320 * r + 4] = bytes([fill]) * 4
-            a = self.cell(g, e1)
-            for r in range(self.h):
+            a = self.cell(g, min(target, 12 * s1 * (s1 + 1) - 4))
+            for r in range(4):
                 bg[a + 320 * r:a + 320 * r + 4] = pic[home + 320 * r:home + 320 * r + 4]
 
 
