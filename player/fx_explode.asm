@@ -13,7 +13,6 @@ EX_UNITS        equ 206                 ; the last flight ends with it
 
 section bss
 ex_order        resb 200                ; the blocks, the farthest first
-ex_count        resb 256
 ex_pix          resb 8 * 320            ; a fade-out's blocks, by k mod 8
         alignb  2
 ex_cx           resw 1                  ; the centre's column (its row is 100)
@@ -50,64 +49,49 @@ explode_init:
         mov     cl, 5
 .c:     mov     [ex_cx], bx
         mov     [ex_kx], cx
-        ; the order: 255 - ((x / 8)^2 + 4 (y / 10)^2) div 8 rising, (x, y)
-        ; the block's middle less the centre; a counting sort keeps equal
-        ; keys in the order of the blocks
+        ; the order: f = |x| / 8 + |y| / 5 from the largest down, equal f
+        ; from the top, then from the left; (x, y) = the block's middle less
+        ; the centre = (8 a', 10 b'), a' = 2a + 1 - cx / 8, b' = 2b - 9
+        shr     bx, 3
+        dec     bx
+        mov     bp, bx                  ; cx / 8 - 1
         push    ds
         pop     es
-        mov     di, ex_count
-        mov     cx, 128
-        xor     ax, ax
-        rep     stosw
-        shr     bx, 3
-        neg     bx
-        inc     bx                      ; 1 - cx / 8
-        xor     si, si
-.key:   call    .k
-        inc     byte [ex_count + di]
-        inc     si
-        cmp     si, 200
-        jb      .key
-        xor     di, di                  ; counts -> first places
-        xor     al, al
-.sum:   mov     ah, [ex_count + di]
-        mov     [ex_count + di], al
-        add     al, ah
-        inc     di
-        cmp     di, 256
-        jb      .sum
-        xor     si, si
-.put:   call    .k
-        movzx   ax, byte [ex_count + di]
-        inc     byte [ex_count + di]
-        mov     di, ax
-        mov     ax, si
-        mov     [ex_order + di], al
-        inc     si
-        cmp     si, 200
-        jb      .put
-        ret
-; block SI -> DI = its key
-.k:     mov     ax, si
-        mov     cl, 20
-        div     cl
-        movzx   di, ah
-        add     di, di
-        add     di, bx                  ; x / 8 = 2a + 1 - cx / 8
-        imul    di, di
-        movzx   ax, al
-        add     ax, ax
-        sub     ax, 9                   ; y / 10 = 2b - 9
-        imul    ax, ax
-        shl     ax, 2
-        add     ax, di
-        shr     ax, 3
-        not     al
-        movzx   di, al
+        mov     di, ex_order
+        mov     dx, 57
+.f:     mov     bx, -9                  ; b'
+.b:     mov     ax, bx
+        test    ax, ax
+        jns     .p
+        neg     ax
+.p:     add     ax, ax
+        neg     ax
+        add     ax, dx                  ; |a'| = f - 2 |b'|
+        jle     .nb
+        neg     ax                      ; the left one first
+.a:     lea     si, [bp + si]
+        mov     si, ax
+        add     si, bp
+        sar     si, 1                   ; a
+        cmp     si, 20
+        jae     .na
+        push    ax
+        lea     ax, [bx + 9]
+        imul    ax, ax, 10
+        add     ax, si
+        stosb
+        pop     ax
+.na:    neg     ax
+        jg      .a
+.nb:    add     bx, 2
+        cmp     bx, 9
+        jle     .b
+        sub     dx, 2
+        jg      .f
         ret
 
-; block AX -> its place and its step v = 240 o / max(k |o_x|, 16 |o_y|), o
-; its middle less the centre
+; block AX -> its place and its step v = (4 (60 o_x / m), 240 o_y / m),
+; m = max(k |o_x|, 16 |o_y|), o its middle less the centre
 ex_path:
         mov     cl, 20
         div     cl
@@ -132,9 +116,10 @@ ex_path:
         jb      .m
         mov     bp, ax
 .m:     pop     ax
-        mov     dx, 240
+        mov     dx, 60                  ; (columns four at a time)
         imul    dx
         idiv    bp
+        shl     ax, 2
         mov     [ex_vx], ax
         mov     ax, cx
         mov     dx, 240

@@ -9,7 +9,6 @@
 section bss
         alignb  2
 mv_w            resw 1                  ; mv_show: the width,
-mv_rest         resw 1                  ;   bytes beyond its dwords,
 mv_in           resb 1                  ;   1: inside the window's columns
 section text
 
@@ -24,11 +23,9 @@ mv_rows:
         jnz     .r
         ret
 
-; DS:SI -> ES:DI: BX rows (at least one) of CX bytes, the source's rows DX
-; apart, the destination's BP
+; DS:SI -> ES:DI: BX rows (at least one) of CX bytes (a multiple of 4), the
+; source's rows DX apart, the destination's BP
 mv_copy:
-        test    cl, 3
-        jnz     copyrect
         sub     dx, cx
         sub     bp, cx
         mov     ax, cx
@@ -60,7 +57,8 @@ mv_rect:
         cld
         ret
 
-; BX rows of CX bytes from screen offset DI: the background to the screen
+; BX rows of CX bytes (a multiple of 4) from screen offset DI: the
+; background to the screen
 mv_show:
         test    bx, bx
         jz      .ret
@@ -69,8 +67,6 @@ mv_show:
         mov     [mv_in], al
         mov     ax, cx
         shr     ax, 2
-        and     cx, 3
-        mov     [mv_rest], cx
         push    ds
         push    0A000h
         pop     es
@@ -84,8 +80,6 @@ mv_show:
 .f:     mov     si, di
         mov     cx, ax
         rep     movsd
-        mov     cx, [cs:mv_rest]
-        rep     movsb
         sub     di, [cs:mv_w]
 .n:     add     di, 320
         dec     bx
@@ -176,19 +170,15 @@ mv_fill:
         xchg    cx, dx
         jmp     fx_rect
 
-; BX rows of CX bytes from screen offset DI take the backdrop colour, in
-; the background and on the screen
+; BX rows of CX bytes (a multiple of 4) from screen offset DI take the
+; backdrop colour, in the background and on the screen
 mv_clear:
         pusha
         call    mv_filld
         mov     es, [bgseg]
-.r:     pusha
-        mov     dx, cx
         shr     cx, 2
+.r:     pusha
         rep     stosd
-        mov     cx, dx
-        and     cx, 3
-        rep     stosb
         popa
         add     di, 320
         dec     bx

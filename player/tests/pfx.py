@@ -179,10 +179,11 @@ class Explode(Effect):
         for n in range(200):
             x, y = 16 * (n % 20), 20 * (n // 20)
             ox, oy = x + 8 - cx, y + 10 - 100
-            keys.append(((ox // 8) ** 2 + 4 * (oy // 10) ** 2) // 8)
+            # the farthest first: |ox| / 8 + |oy| / 5 falling, then oy, then ox
+            keys.append((-(abs(ox) // 8 + abs(oy) // 5), oy, ox))
             m = max(k * abs(ox), 16 * abs(oy))
-            self.path.append((tdiv(240 * ox, m), tdiv(240 * oy, m)))
-        self.order = sorted(range(200), key=lambda n: (-keys[n], n))
+            self.path.append((4 * tdiv(60 * ox, m), tdiv(240 * oy, m)))
+        self.order = sorted(range(200), key=lambda n: keys[n])
         self.n = 206
         self.pix = {}       # a fade-out's blocks, as they were at launch
 
