@@ -1,11 +1,11 @@
 ; ---------------------------------------------------------------------------
 ; fx_crush.asm - Crush: a press squeezes the picture flat, band by band
 ;
-; A region (the screen, or each half for the middle) is bands of B rows
-; (40, or 50 for the middle), pressed one after another in the order of
-; the press's motion.  In a band the rows are numbered from the side the
-; press comes from; step j takes out (fade-out) or brings back (fade-in)
-; row a j mod B (a = 17, or 19), so the band shrinks or grows evenly.  A fade-out's rows stay packed against the side
+; A region (the screen, or each half for the middle) is bands of B rows,
+; pressed one after another in the order of the press's motion: four of 48
+; and one of 8 (the middle: two of 50).  In a band the rows are numbered
+; from the side the press comes from; step j takes out (fade-out) or
+; brings back (fade-in) row a j mod B, so the band shrinks or grows evenly.  A fade-out's rows stay packed against the side
 ; the press moves to, a fade-in's against the side it comes from.  U, D:
 ; one press; U and D together: two, towards or from the middle line.
 
@@ -13,15 +13,19 @@ cr_mid          equ fx_v                ; 1: two presses (byte)
 cr_down         equ fx_v + 2            ; per region: 1 for a press moving down
 cr_end          equ fx_v + 4            ; the move's last unit + 1
 cr_rb           equ fx_v + 6            ; the row of the band's position 0
-cr_b            equ fx_v + 8            ; B, a, and a's inverse modulo B (bytes)
-cr_a            equ fx_v + 9
+cr_b            equ fx_v + 8            ; the band's B, a, and a's inverse modulo
+cr_a            equ fx_v + 9            ;   B (bytes)
 cr_ai           equ fx_v + 10
+cr_s            equ fx_v + 11           ; the bands' stride, the region's rows
+cr_rows         equ fx_v + 12
+
+;               B, a, a's inverse: U and D's bands, their last, the middle's
+cr_tab          db      48, 19, 43, 8, 3, 3, 50, 19, 29
 
 crush_init:
         mov     word [fx_n], 200
         mov     word [fx_to], crush_to
-        mov     word [cr_b], 40 | 17 << 8
-        mov     byte [cr_ai], 33
+        mov     word [cr_s], 48 | 200 << 8
         mov     ax, [fx_d1]
         cmp     ax, 'U' | 'D' << 8
         je      .mid
@@ -38,8 +42,7 @@ crush_init:
 .set:   mov     [cr_down], ah
         ret
 .mid:   mov     byte [cr_mid], 1
-        mov     word [cr_b], 50 | 19 << 8
-        mov     byte [cr_ai], 29
+        mov     word [cr_s], 50 | 100 << 8
         mov     al, [fx_out]            ; rows 0-99 go down when crushed
         mov     ah, al
         xor     ah, 1
@@ -54,23 +57,35 @@ crush_to:
         push    ax
         xor     si, si                  ; region
         xor     di, di                  ; its first row
-        mov     cl, 5                   ; its bands
         cmp     byte [cr_mid], 0
         je      .one
         shr     ax, 1                   ; odd units: rows 100-199
         adc     si, 0
-        mov     cl, 2
         imul    di, si, 100
-.one:   div     byte [cr_b]             ; AL = band, AH = step
+.one:   div     byte [cr_s]             ; AL = band, AH = step
+        mov     cl, ah
+        mov     bx, cr_tab + 6
+        cmp     byte [cr_mid], 0
+        jne     .par
+        mov     bx, cr_tab
+        cmp     al, 4
+        jb      .par
+        add     bx, 3                   ; the last band
+.par:   mov     dx, [bx]
+        mov     [cr_b], dx
+        mov     dl, [bx + 2]
+        mov     [cr_ai], dl
+        mul     byte [cr_s]
         mov     dl, [cr_down + si]
         test    dl, dl
         jnz     .dn
-        not     al                      ; a press going up starts at the bottom
-        add     al, cl
-.dn:    mov     bh, ah
-        mul     byte [cr_b]
-        add     di, ax
-        movzx   bx, bh
+        neg     ax                      ; going up: from the region's end
+        movzx   bx, byte [cr_rows]
+        add     ax, bx
+        mov     bl, [cr_b]
+        sub     ax, bx
+.dn:    add     di, ax
+        movzx   bx, cl
         call    crush_step
         pop     ax
         inc     ax

@@ -72,20 +72,21 @@ def upper(dirs, k):
 
 
 class Crush(Effect):
-    """A press crushes the picture band by band (40 rows, 50 for the
-    middle), rows dropping out in the order 17 j mod 40 (19 j mod 50);
-    U, D or both (the middle line)."""
+    """A press crushes the picture band by band, rows dropping out of a
+    band of B rows in the order c j mod B: U, D bands of 48 rows (c = 19)
+    and a last one of 8 (c = 3); U and D together, towards the middle line,
+    bands of 50 (c = 19)."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
         if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
-            # (first row, rows, the press moves down)
+            # (first row, rows, the press moves down), the bands' sizes
             self.regions = [(0, 100, out), (100, 100, not out)]
-            self.b, self.mul = 50, 19
+            self.sizes = [(50, 19), (50, 19)]
         else:
             d = direction(dirs, out, "UD", "U", "D")
             self.regions = [(0, 200, d == "D")]
-            self.b, self.mul = 40, 17
+            self.sizes = [(48, 19)] * 4 + [(8, 3)]
         self.n = 200
         self.src = bytes(p.bg) if out else p.pixels
 
@@ -96,22 +97,20 @@ class Crush(Effect):
         return [(u + 1) // 2, u // 2]
 
     def to(self, u, v):
-        b = self.b
         for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
-            nb = rows // b
-            for i in range(nb):
-                j0 = min(b, max(0, h0 - b * i))
-                j1 = min(b, max(0, h1 - b * i))
+            done = 0       # rows of the region's earlier bands, in the press's order
+            for b, c in self.sizes:
+                j0 = min(b, max(0, h0 - done))
+                j1 = min(b, max(0, h1 - done))
                 if j0 != j1:
-                    # the i-th band in the press's order
-                    self.band(top + b * (i if down else nb - 1 - i), down, j1)
+                    b0 = top + done if down else top + rows - done - b
+                    self.band(b0, b, c, down, j1)
+                done += b
 
-    def band(self, b0, down, j):
-        b = self.b
-
+    def band(self, b0, b, c, down, j):
         def row(num):  # numbered from the side the press comes from
             return b0 + num if down else b0 + b - 1 - num
-        t = {self.mul * k % b: k for k in range(b)}     # the step of each row
+        t = {c * k % b: k for k in range(b)}     # the step of each row
         if self.out:
             kept = [r for r in range(b) if t[r] >= j]
             first = b - len(kept)

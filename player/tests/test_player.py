@@ -522,6 +522,11 @@ def case_changes(args):
         ("PALFB", fades(1, 11, dout=b"U"), (370, 383, 385), None, None),
         ("KEYIN", fades(13, 11, gin=1, gout=1, dout=b"R"), (60, 140, 209), 50, None),
         ("FULL", fades(13, 11, gin=4), (20, 50), None, full),
+        # the moving fade-outs in place on a half-revealed screen
+        ("KEYCRUSH", fades(3, 3, gin=1, gout=1), (130, 200, 290), 100, None),
+        ("KEYEXPLODE", fades(6, 5, gin=1, gout=1, dout=b"L"), (130, 200, 290), 100, None),
+        ("KEYSLIDE", fades(9, 7, gin=1, gout=1, dout=b"R"), (130, 200, 290), 100, None),
+        ("KEYSPLIT", fades(11, 9, gin=1, gout=1), (130, 200, 290), 100, None),
     ]
     runs = []
     for name, m, frames, key, pics in cases:
