@@ -2,8 +2,8 @@
 ; fx_crush.asm - Crush: a press squeezes the picture flat, band by band
 ;
 ; A region (the screen, or each half for the middle) is bands of B rows,
-; pressed one after another in the order of the press's motion: four of 48
-; and one of 8 (the middle: two of 50).  In a band the rows are numbered
+; pressed one after another in the order of the press's motion: 48 each,
+; the last what is left (8, or 4).  In a band the rows are numbered
 ; from the side the press comes from; step j takes out (fade-out) or
 ; brings back (fade-in) row a j mod B, so the band shrinks or grows evenly.  A fade-out's rows stay packed against the side
 ; the press moves to, a fade-in's against the side it comes from.  U, D:
@@ -16,16 +16,12 @@ cr_rb           equ fx_v + 6            ; the row of the band's position 0
 cr_b            equ fx_v + 8            ; the band's B, a, and a's inverse modulo
 cr_a            equ fx_v + 9            ;   B (bytes)
 cr_ai           equ fx_v + 10
-cr_s            equ fx_v + 11           ; the bands' stride, the region's rows
-cr_rows         equ fx_v + 12
-
-;               B, a, a's inverse: U and D's bands, their last, the middle's
-cr_tab          db      48, 19, 43, 8, 3, 3, 50, 19, 29
+cr_rows         equ fx_v + 12           ; the region's rows
 
 crush_init:
         mov     word [fx_n], 200
         mov     word [fx_to], crush_to
-        mov     word [cr_s], 48 | 200 << 8
+        mov     byte [cr_rows], 200
         mov     ax, [fx_d1]
         cmp     ax, 'U' | 'D' << 8
         je      .mid
@@ -42,7 +38,7 @@ crush_init:
 .set:   mov     [cr_down], ah
         ret
 .mid:   mov     byte [cr_mid], 1
-        mov     word [cr_s], 50 | 100 << 8
+        mov     byte [cr_rows], 100
         mov     al, [fx_out]            ; rows 0-99 go down when crushed
         mov     ah, al
         xor     ah, 1
@@ -62,21 +58,20 @@ crush_to:
         shr     ax, 1                   ; odd units: rows 100-199
         adc     si, 0
         imul    di, si, 100
-.one:   div     byte [cr_s]             ; AL = band, AH = step
+.one:   mov     bl, 48
+        div     bl                      ; AL = band, AH = step
         mov     cl, ah
-        mov     bx, cr_tab + 6
-        cmp     byte [cr_mid], 0
-        jne     .par
-        mov     bx, cr_tab
-        cmp     al, 4
-        jb      .par
-        add     bx, 3                   ; the last band
-.par:   mov     dx, [bx]
-        mov     [cr_b], dx
-        mov     dl, [bx + 2]
-        mov     [cr_ai], dl
-        mul     byte [cr_s]
-        mov     dl, [cr_down + si]
+        mul     bl
+        ; B = 48, a = 19 (its inverse 43), or for the last band the rest, a = 3
+        mov     word [cr_b], 48 | 19 << 8
+        mov     byte [cr_ai], 43
+        mov     bl, [cr_rows]
+        sub     bl, al
+        cmp     bl, 48
+        jae     .b
+        mov     [cr_b], bl
+        mov     word [cr_a], 3 | 3 << 8
+.b:     mov     dl, [cr_down + si]
         test    dl, dl
         jnz     .dn
         neg     ax                      ; going up: from the region's end

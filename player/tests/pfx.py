@@ -73,20 +73,18 @@ def upper(dirs, k):
 
 class Crush(Effect):
     """A press crushes the picture band by band, rows dropping out of a
-    band of B rows in the order c j mod B: U, D bands of 48 rows (c = 19)
-    and a last one of 8 (c = 3); U and D together, towards the middle line,
-    bands of 50 (c = 19)."""
+    band of B rows in the order c j mod B: bands of 48 rows (c = 19) and a
+    last one of the rest (c = 3); U, D one region, U and D together two,
+    towards the middle line."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
         if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
             # (first row, rows, the press moves down), the bands' sizes
             self.regions = [(0, 100, out), (100, 100, not out)]
-            self.sizes = [(50, 19), (50, 19)]
         else:
             d = direction(dirs, out, "UD", "U", "D")
             self.regions = [(0, 200, d == "D")]
-            self.sizes = [(48, 19)] * 4 + [(8, 3)]
         self.n = 200
         self.src = bytes(p.bg) if out else p.pixels
 
@@ -99,7 +97,7 @@ class Crush(Effect):
     def to(self, u, v):
         for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
             done = 0       # rows of the region's earlier bands, in the press's order
-            for b, c in self.sizes:
+            for b, c in [(48, 19)] * (rows // 48) + [(rows % 48, 3)]:
                 j0 = min(b, max(0, h0 - done))
                 j1 = min(b, max(0, h1 - done))
                 if j0 != j1:
