@@ -31,9 +31,9 @@ section text
 fx_outid        db      2, 3, 4, 6, 7, 9, 10, 11, 12, 13
 
 ; initialisers by effect number 2 .. 13: set fx_n and fx_to
-fx_inits        dw      blind_init, wipe_init, diag_init, wipe_init
-                dw      wipe_init, rand_init, wipe_init, wipe_init
-                dw      spiral_init, wipe_init, weave_init, wipe_init
+fx_inits        dw      blind_init, crush_init, diag_init, drip_init
+                dw      explode_init, rand_init, sand_init, slide_init
+                dw      spiral_init, split_init, weave_init, wipe_init
 
 ; AL = effect number, AH = 1 for a fade-out, BL = grain (0 counts as 1),
 ; CX = the two direction characters (CL first)

@@ -76,6 +76,12 @@ section text
 %include "fx_wipe.asm"                 ; Wipe
 %include "fx_reveal.asm"               ; Blind, Diagonal, Random, Spiral
 %include "fx_weave.asm"                ; Weave
+%include "fx_move.asm"                 ; what the moving effects share
+%include "fx_crush.asm"                ; Crush
+%include "fx_drip.asm"                 ; Drip
+%include "fx_explode.asm"              ; Explode
+%include "fx_sand.asm"                 ; Sand
+%include "fx_slide.asm"                ; Slide and Split
 %include "tfx.asm"                     ; the text effects
 %include "testsw.asm"                  ; test switches: timing and the dump
 %include "music.asm"                   ; music: start, frame, stop, the Sound Blaster

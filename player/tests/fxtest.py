@@ -42,6 +42,8 @@ SECOND = {
     ("pin", 7): b"L", ("pout", 6): b"R",
     ("pin", 10): b"D", ("pout", 8): b"L",
     ("pin", 12): b"R", ("pout", 10): b"L",
+    ("pin", 3): b"UD", ("pout", 3): b"U", ("pin", 5): b"R", ("pin", 6): b"L", ("pout", 5): b"R",
+    ("pin", 8): b"D", ("pin", 9): b"L", ("pout", 7): b"R", ("pin", 11): b"L", ("pout", 9): b"R",
 }
 TEXT_SECOND = {2: b"L", 3: None, 4: b"U", 5: None, 6: None, 7: None, 8: None, 9: b"R",
                10: b"L", 11: b"R", 12: b"R", 13: b"R"}
@@ -237,12 +239,13 @@ def unlike_others(check, what, table, number, data, mid, key, fb):
     """The dump in the middle of the fade is not what any other effect of
     the table would show there."""
     t = TABLES[table]
+    built = set(pfx.EFFECTS) if table in ("pin", "pout") else None
     for other in t["numbers"]:
         if other == number or same_name(table, number, other):
             continue
-        if table in ("pin", "pout") and \
-                (other if table == "pin" else model.OUT_EFFECT[other]) not in pfx.EFFECTS:
-            continue    # not built yet: the player plays Wipe for it
+        effect = other if table == "pin" else model.OUT_EFFECT.get(other) if table == "pout" else None
+        if built is not None and effect not in built:
+            continue    # not built yet: played as Wipe
         m = bytearray(intro.Intro(data).misc)
         m[t["number"]] = other
         d = bytearray(data)

@@ -245,7 +245,281 @@ class Weave(Effect):
                             bg[y * 320 + x] = p.fill
 
 
-EFFECTS = {2: Blind, 4: Diagonal, 7: Random, 10: Spiral, 12: Weave, 13: Wipe}
+def tdiv(a, b):
+    """a / b rounded towards zero (b > 0)."""
+    return -(-a // b) if a < 0 else a // b
+
+
+def upper(dirs, k):
+    return chr(dirs[k]).upper() if len(dirs) > k else ""
+
+
+class Crush(Effect):
+    """A press crushes the picture band by band, rows dropping out of a
+    band of B rows in the order c j mod B: bands of 48 rows (c = 19) and a
+    last one of the rest (c = 3); U, D one region, U and D together two,
+    towards the middle line."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
+            # (first row, rows, the press moves down), the bands' sizes
+            self.regions = [(0, 100, out), (100, 100, not out)]
+        else:
+            d = direction(dirs, out, "UD", "U", "D")
+            self.regions = [(0, 200, d == "D")]
+        self.n = 200
+        self.src = bytes(p.bg) if out else p.pixels
+
+    def steps(self, u):
+        """Steps done in each region after u units."""
+        if len(self.regions) == 1:
+            return [u]
+        return [(u + 1) // 2, u // 2]
+
+    def to(self, u, v):
+        for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
+            done = 0       # rows of the region's earlier bands, in the press's order
+            for b, c in [(48, 19)] * (rows // 48) + [(rows % 48, 3)]:
+                j0 = min(b, max(0, h0 - done))
+                j1 = min(b, max(0, h1 - done))
+                if j0 != j1:
+                    b0 = top + done if down else top + rows - done - b
+                    self.band(b0, b, c, down, j1)
+                done += b
+
+    def band(self, b0, b, c, down, j):
+        def row(num):  # numbered from the side the press comes from
+            return b0 + num if down else b0 + b - 1 - num
+        t = {c * k % b: k for k in range(b)}     # the step of each row
+        if self.out:
+            kept = [r for r in range(b) if t[r] >= j]
+            first = b - len(kept)
+        else:
+            kept = [r for r in range(b) if t[r] < j]
+            first = 0
+        bg, f = self.p.bg, bytes([self.p.fill]) * 320
+        for pos in range(b):
+            y = row(pos)
+            if first <= pos < first + len(kept):
+                ys = row(kept[pos - first])
+                bg[y * 320:y * 320 + 320] = self.src[ys * 320:ys * 320 + 320]
+            else:
+                bg[y * 320:y * 320 + 320] = f
+
+
+class Drip(Effect):
+    """80 drips four columns wide run down, each with its own time T
+    (100 + r mod 101; L, R: 100 + r mod 51 plus a slant across the
+    screen), their ends at floor(206 k / T), a drop of 6 in the colour of
+    the last row above it."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "LR", "D", "D")
+        rand = Rand()
+        self.t = []
+        for i in range(80):
+            r = rand()
+            if d == "D":
+                self.t.append(100 + r % 101)
+            else:
+                self.t.append(100 + r % 51 + 5 * (i if d == "R" else 79 - i) // 8)
+        self.n = 200
+
+    def end(self, i, k):
+        return min(206, 206 * k // self.t[i])
+
+    def to(self, u, v):
+        bg, pic = self.p.bg, self.p.pixels
+        for i in range(80):
+            f0, f1 = self.end(i, u), self.end(i, v)
+            if f0 == f1:
+                continue
+            for c in range(4):
+                x = 4 * i + c
+                drop = pic[max(f1 - 7, 0) * 320 + x]
+                for e in range(max(0, f0 - 6), min(200, f1)):
+                    k = e * 320 + x
+                    bg[k] = pic[k] if e < f1 - 6 else drop
+
+
+class Explode(Effect):
+    """Blocks of 16x20 fly out from a centre along straight lines, the
+    outermost first, over the backdrop they leave; the fade-in is the
+    fade-out run backwards, with the picture's blocks."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "UDLR", "U", "D")
+        cx, k = 160, 10
+        if d in "LR":
+            cx, k = (320 if out == (d == "L") else 0), 5
+        keys, self.path = [], []
+        for n in range(200):
+            x, y = 16 * (n % 20), 20 * (n // 20)
+            ox, oy = x + 8 - cx, y + 10 - 100
+            # the farthest first: |ox| / 8 + |oy| / 5 falling, then oy, then ox
+            keys.append((-(abs(ox) // 8 + abs(oy) // 5), oy, ox))
+            m = max(k * abs(ox), 16 * abs(oy))
+            self.path.append((4 * tdiv(60 * ox, m), tdiv(240 * oy, m)))
+        self.order = sorted(range(200), key=lambda n: keys[n])
+        self.n = 206
+        self.pix = {}       # a fade-out's blocks, as they were at launch
+
+    def flying(self, t):
+        """The blocks in flight at time t of the fade-out: (k, steps)."""
+        return [(k, t - k) for k in range(max(0, t - 6), min(t, 200))]
+
+    def rect(self, n, s):
+        """Block n after s steps, cut to the screen: (x, y, w, h, column and
+        row inside the block)."""
+        vx, vy = self.path[n]
+        x, y = 16 * (n % 20) + s * vx, 20 * (n // 20) + s * vy
+        x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + 16, 320), min(y + 20, 200)
+        return x0, y0, x1 - x0, y1 - y0, x0 - x, y0 - y
+
+    def to(self, u, v):
+        bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        t0, t1 = (u, v) if self.out else (self.n - u, self.n - v)
+        for k, s in self.flying(t0):    # taken off: they fly over the backdrop
+            x, y, w, h, _, _ = self.rect(self.order[k], s)
+            for r in range(max(h, 0)):
+                if w > 0:
+                    bg[(y + r) * 320 + x:(y + r) * 320 + x + w] = bytes([fill]) * w
+        for k in range(min(t0, t1), min(max(t0, t1), 200)):
+            n = self.order[k]
+            x, y = 16 * (n % 20), 20 * (n // 20)
+            if self.out:    # launched: its pixels go with it
+                self.pix[k] = [bytes(bg[(y + r) * 320 + x:(y + r) * 320 + x + 16])
+                               for r in range(20)]
+                self.put_rect(y, y + 20, x, x + 16)
+        if not self.out:    # landed: at home in the fade-out's terms
+            for k in range(t1, min(t0, 200)):
+                n = self.order[k]
+                x, y = 16 * (n % 20), 20 * (n // 20)
+                self.put_rect(y, y + 20, x, x + 16)
+        for k, s in self.flying(t1):
+            n = self.order[k]
+            x, y, w, h, cx, cy = self.rect(n, s)
+            if w <= 0 or h <= 0:
+                continue
+            for r in range(h):
+                a = (y + r) * 320 + x
+                if self.out:
+                    bg[a:a + w] = self.pix[k][cy + r][cx:cx + w]
+                else:
+                    b = (20 * (n // 20) + cy + r) * 320 + 16 * (n % 20) + cx
+                    bg[a:a + w] = pic[b:b + w]
+
+
+class Sand(Effect):
+    """Grains of 4x4 fall in, twenty a step, and pile up row by row from
+    the edge the pile grows from (U the bottom one, D the top one), each
+    row of grains in a random order."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p)
+        self.d = direction(dirs, out, "UD", "U", "U")
+        rand = Rand()
+        order, self.place = list(range(80)), []
+        for g in range(4000):
+            m = g % 80
+            j = m + rand() % (80 - m)
+            order[m], order[j] = order[j], order[m]
+            self.place.append(order[m])
+        self.n = 200
+
+    def cell(self, g, e):
+        """Top left screen offset of grain g's cell at depth e."""
+        return (e if self.d == "U" else 196 - e) * 320 + 4 * self.place[g]
+
+    def to(self, u, v):
+        bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        for g in range(max(0, 20 * (u - 5)), 20 * v):
+            target = 196 - 4 * (g // 80)
+            s0, s1 = u - g // 20, v - g // 20
+            home = self.cell(g, target)
+            if s0 >= 1:
+                e0 = min(target, 12 * s0 * (s0 + 1) - 4)
+                if e0 == target:
+                    continue
+                a = self.cell(g, e0)
+                for r in range(4):
+                    bg[a + 320 * r:a + 320 * r + 4] = bytes([fill]) * 4
+            a = self.cell(g, min(target, 12 * s1 * (s1 + 1) - 4))
+            for r in range(4):
+                bg[a + 320 * r:a + 320 * r + 4] = pic[home + 320 * r:home + 320 * r + 4]
+
+
+class Strips(Effect):
+    """Twenty strips that start one after another (10 units apart, 20 steps
+    each), made of segments that slide along the strip: Slide and Split."""
+
+    def __init__(self, out, dirs, p, split):
+        super().__init__(out, dirs, p)
+        d = direction(dirs, out, "UDLR", "U", "D")
+        self.horiz = d in "LR"
+        self.a = 320 if self.horiz else 200
+        self.n = 210
+        if split:
+            h = self.a // 2
+            self.segs = [(0, h, -1, -1), (h, h, 1, 1)]
+        else:
+            sign = 1 if d in "RD" else -1
+            self.segs = [(0, self.a, sign, -sign)]
+        self.src = bytes(p.bg) if out else p.pixels
+
+    def to(self, u, v):
+        for k in range(20):
+            m0 = min(20, max(0, u - 10 * k))
+            m1 = min(20, max(0, v - 10 * k))
+            if m0 != m1:
+                self.strip(k, m1)
+
+    def strip(self, k, m):
+        bg, fill, src = self.p.bg, self.p.fill, self.src
+        for a0, length, sign_out, sign_in in self.segs:
+            step = length // 20
+            disp = sign_out * step * m if self.out else sign_in * (length - step * m)
+            if self.horiz:
+                lo, hi = max(0, disp), min(length, length + disp)
+                for y in range(10 * k, 10 * k + 10):
+                    row = bytearray([fill]) * length
+                    if lo < hi:
+                        a = y * 320 + a0
+                        row[lo:hi] = src[a + lo - disp:a + hi - disp]
+                    bg[y * 320 + a0:y * 320 + a0 + length] = row
+                continue
+            x = 16 * k
+            for q in range(length):
+                a = (a0 + q) * 320 + x
+                if 0 <= q - disp < length:
+                    b = (a0 + q - disp) * 320 + x
+                    bg[a:a + 16] = src[b:b + 16]
+                else:
+                    bg[a:a + 16] = bytes([fill]) * 16
+
+
+class Slide(Strips):
+    """Strips slide in from an edge or out over one: horizontal strips of
+    10 rows for L, R (16 columns a step), vertical ones of 16 columns for
+    U, D (10 rows a step)."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p, False)
+
+
+class Split(Strips):
+    """The halves of each strip slide apart from the middle line, or come
+    together from both edges: L, R the vertical line, else the horizontal."""
+
+    def __init__(self, out, dirs, p):
+        super().__init__(out, dirs, p, True)
+
+
+EFFECTS = {2: Blind, 3: Crush, 4: Diagonal, 5: Drip, 6: Explode, 7: Random, 8: Sand, 9: Slide,
+           10: Spiral, 11: Split, 12: Weave, 13: Wipe}
 
 
 def make(number, out, dirs, p):

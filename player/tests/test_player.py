@@ -550,6 +550,11 @@ def case_changes(args):
         ("KEYRANDOM", fades(7, 8, gin=1, gout=1, dout=b"R"), (80, 130, 180), 110, None),
         ("KEYSPIRAL", fades(10, 4, gin=1, gout=1, dout=b"L"), (80, 130, 180), 60, None),
         ("KEYDIAG", fades(4, 10, gin=1, gout=1), (80, 130, 180), 60, None),
+        # the moving fade-outs in place on a half-revealed screen
+        ("KEYCRUSH", fades(3, 3, gin=1, gout=1), (130, 200, 290), 100, None),
+        ("KEYEXPLODE", fades(6, 5, gin=1, gout=1, dout=b"L"), (130, 200, 290), 100, None),
+        ("KEYSLIDE", fades(9, 7, gin=1, gout=1, dout=b"R"), (130, 200, 290), 100, None),
+        ("KEYSPLIT", fades(11, 9, gin=1, gout=1), (130, 200, 290), 100, None),
     ]
     runs = []
     for name, m, frames, key, pics in cases:
