@@ -168,7 +168,7 @@ chkblock:
         push    di
         test    dx, dx
         jnz     .lo
-        cmp     ax, FILE_SIZE
+        cmp     ax, [stubsize]
         jb      .bad
 .lo:
         mov     si, [tpos]
@@ -206,7 +206,7 @@ read_table:
         mov     [tpos + 2], dx
         test    dx, dx
         jnz     .big
-        cmp     ax, FILE_SIZE
+        cmp     ax, [stubsize]
         jb      err_table
 .big:
         mov     di, offs
