@@ -125,6 +125,21 @@ def run_variant(stub, base_dir, label, data, frames, key):
     return rc, dumps
 
 
+def against_model(check, what, n, fb, dac, efb, edac):
+    """A dumped frame buffer and colour registers against the model's,
+    with the first difference of each printed."""
+    bad = [i for i in range(64000) if fb[i] != efb[i]]
+    if not check(not bad, "%s: frame %d as documented" % (what, n)):
+        i = bad[0]
+        print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
+              % (len(bad), i % 320, i // 320, fb[i], efb[i]))
+    bad = [i for i in range(768) if dac[i] != edac[i]]
+    if not check(not bad, "%s: frame %d colour registers as documented" % (what, n)):
+        i = bad[0]
+        print("  %d values differ; first colour %d component %d: %d, expected %d"
+              % (len(bad), i // 3, i % 3, dac[i], edac[i]))
+
+
 def frame_of(data, n, key):
     efb, edac, state = model.expected(intro.Intro(data), n, key)
     return efb, edac, state
@@ -161,16 +176,7 @@ def check_effect(check, work_dir, stub, scene, base, table, number, second):
                 continue
             fb, dac = d[:64000], d[64000:64768]
             efb, edac, state = frame_of(data, n, key)
-            bad = [i for i in range(64000) if fb[i] != efb[i]]
-            if not check(not bad, "%s: frame %d as documented" % (what, n)):
-                i = bad[0]
-                print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
-                      % (len(bad), i % 320, i // 320, fb[i], efb[i]))
-            badc = [i for i in range(768) if dac[i] != edac[i]]
-            if not check(not badc, "%s: frame %d colour registers as documented" % (what, n)):
-                i = badc[0]
-                print("  %d values differ; first colour %d component %d: %d, expected %d"
-                      % (len(badc), i // 3, i % 3, dac[i], edac[i]))
+            against_model(check, what, n, fb, dac, efb, edac)
             got.append((n, fb, dac, state))
         shown = [g for g in got if g]
         # it progresses: the dumps across the fade all differ

@@ -163,16 +163,7 @@ def compare_dump(work, name, data, n, label, key=None):
     check(stats[:4] == b"QZTM" and struct.unpack_from("<H", stats, 4)[0] == n,
           "%s: dump trailer names frame %d" % (label, n))
     efb, edac, state = model.expected(intro.Intro(data), n, key)
-    bad = [i for i in range(64000) if fb[i] != efb[i]]
-    if not check(not bad, "%s: frame %d buffer as documented" % (label, n)):
-        i = bad[0]
-        print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
-              % (len(bad), i % 320, i // 320, fb[i], efb[i]))
-    bad = [i for i in range(768) if dac[i] != edac[i]]
-    if not check(not bad, "%s: frame %d colour registers as documented" % (label, n)):
-        i = bad[0]
-        print("  %d values differ; first colour %d component %d: %d, expected %d"
-              % (len(bad), i // 3, i % 3, dac[i], edac[i]))
+    fxtest.against_model(check, label, n, fb, dac, efb, edac)
     return fb, dac, state
 
 
@@ -580,17 +571,8 @@ def case_changes(args):
             if not check(d is not None, "%s: dump of frame %d" % (name, n)):
                 continue
             efb, edac, st = model.expected(intro.Intro(data), n, key)
-            fb, dac = d[:64000], d[64000:64768]
-            bad = [i for i in range(64000) if fb[i] != efb[i]]
-            if not check(not bad, "%s: frame %d as documented (phase %s)" % (name, n, st.pphase)):
-                i = bad[0]
-                print("  %d pixels differ; first at x=%d y=%d: %d, expected %d"
-                      % (len(bad), i % 320, i // 320, fb[i], efb[i]))
-            badc = [i for i in range(768) if dac[i] != edac[i]]
-            if not check(not badc, "%s: frame %d colour registers as documented" % (name, n)):
-                i = badc[0]
-                print("  %d values differ; first colour %d component %d: %d, expected %d"
-                      % (len(badc), i // 3, i % 3, dac[i], edac[i]))
+            fxtest.against_model(check, "%s (phase %s)" % (name, st.pphase), n,
+                                 d[:64000], d[64000:64768], efb, edac)
 
 
 def case_effect(args, table, number):
