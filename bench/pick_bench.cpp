@@ -10,8 +10,8 @@
 #include "fonteditor/pick.h"
 #include "fonteditor/showcrds.h"
 #include "graphics/pcxdraw.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "graphics/gtext.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 #include "sprites/sprite.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "fonteditor/crdtable.h"
 #include "fonteditor/pick.h"
 #include "graphics/mouse.h"
-#include "host/memfront.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/window.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/window/window.h"
 #include "shell/screen.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct timedfront : frontend {
     {
         in->poll(timeout_ms);
         if (!typed && in->now_us() >= end_us) {
-            host_pushkey(kw_esc);
+            host_pushkey(key_esc);
             typed = true;
         }
     }

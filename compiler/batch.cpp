@@ -11,7 +11,7 @@
 #include "compiler/compile.h"
 #include "compiler/introcheck.h"
 #include "compiler/play.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
 #include "shell/printable.h"

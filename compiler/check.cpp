@@ -11,7 +11,7 @@
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "graphics/pcxinfo.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/qzrec.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "fonteditor/showcrds.h"
 #include "graphics/mouse.h"
 #include "graphics/pcxdraw.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
 

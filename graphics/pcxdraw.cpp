@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 
 namespace {
 

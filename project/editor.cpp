@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "compiler/compile.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
+#include "host/pc/keyboard.h"
 #include "project/fields.h"
 #include "project/lists.h"
 #include "project/projfile.h"
@@ -158,16 +159,16 @@ void command(unsigned char key)
 void extended(unsigned char scancode)
 {
     switch (scancode) {
-    case 0x3C:  // F2
-    case 0x1F:  // Alt-S
+    case scanof(key_f2):
+    case scanof(key_alt_s):
         saveintro();
         break;
-    case 0x3D:  // F3
-    case 0x26:  // Alt-L
+    case scanof(key_f3):
+    case scanof(key_alt_l):
         loadintro();
         break;
-    case 0x43:  // F9
-    case 0x2E:  // Alt-C
+    case scanof(key_f9):
+    case scanof(key_alt_c):
         compileintro();
         break;
     default: break;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/input.h"
 
 uint32_t readnumber(const char* s)

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/fields.h"
 #include "project/qzrec.h"
 #include "shell/input.h"

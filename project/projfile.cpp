@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/editor.h"
 #include "project/qzrec.h"
 #include "shell/filelist.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/input.h"
 #include "shell/screen.h"
 

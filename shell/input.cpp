@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/mouse.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/screen.h"
 
 unsigned char upcase(unsigned char ch)

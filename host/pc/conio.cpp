@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/dos.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/pc.h"
 
 int bellcount;
 

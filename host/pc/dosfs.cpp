@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos.h"
-#include "host/endsignals.h"
+#include "host/pc/dos.h"
+#include "host/pc/endsignals.h"
 
 namespace fs = std::filesystem;
 

@@ -2,15 +2,15 @@
 // 320x200 with 256 colours, the frame buffer of segment A000h as mode 13h
 // lays it out, so that pixels written here and pixels written straight into
 // the frame buffer are the same pixels.
-#include "host/graph.h"
+#include "host/pc/graph.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/frontend.h"
-#include "host/pc.h"
+#include "host/pc/frontend.h"
+#include "host/pc/pc.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "host/mousedrv.h"
+#include "host/pc/mousedrv.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 
 mousedriver mouse;
 

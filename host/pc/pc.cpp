@@ -1,13 +1,13 @@
-#include "host/pc.h"
+#include "host/pc/pc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/frontend.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
-#include "host/vga.h"
+#include "host/pc/frontend.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/vga.h"
 
 pcstate pc;
 

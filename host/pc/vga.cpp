@@ -1,9 +1,9 @@
-#include "host/vga.h"
+#include "host/pc/vga.h"
 
 #include <cstring>
 
-#include "host/frontend.h"
-#include "host/pc.h"
+#include "host/pc/frontend.h"
+#include "host/pc/pc.h"
 
 uint8_t vgadac[768];
 vgadacstate vgaregs;

@@ -1,7 +1,8 @@
 // The terminal frontend: raw mode and the alternate screen on the terminal
 // of standard input and output, the text screen drawn with termscreen, keys
-// and mouse reports decoded with termkeys, graphics mode in a window.
-#include "host/terminal.h"
+// and mouse reports decoded with termkeys, graphics mode in a window that
+// the program's start-up hands in.
+#include "host/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,13 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "host/dos.h"
-#include "host/endsignals.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/termkeys.h"
-#include "host/termscreen.h"
-#include "host/window.h"
+#include "host/pc/dos.h"
+#include "host/pc/endsignals.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/terminal/termkeys.h"
+#include "host/terminal/termscreen.h"
 
 namespace {
 
@@ -192,6 +192,7 @@ struct termfront final : frontend {
     int escdelay_ms = termkeys_default_escdelay;
     bool small = false;
     int cols = 80, rows = 25;
+    graphicsopener opengraphics = nullptr;
     frontend* gfx = nullptr;  // the window of graphics mode while it is open
     int bells = 0;
     bool away = false;  // continued in the background: the terminal is not ours until fg
@@ -380,7 +381,7 @@ bool termfront::graphics_begin()
     if (gfx)
         return true;
     const char* why = "";
-    gfx = window_graphics_open(&why);
+    gfx = opengraphics ? opengraphics(&why) : nullptr;
     return gfx != nullptr;
 }
 
@@ -406,7 +407,7 @@ void closeatexit() { terminal_close(); }
 
 }  // namespace
 
-frontend* terminal_open(const char** why)
+frontend* terminal_open(const char** why, graphicsopener graphics)
 {
     auto fail = [&](const char* msg) -> frontend* {
         if (why)
@@ -449,6 +450,7 @@ frontend* terminal_open(const char** why)
     tty.open = 1;
 
     auto* t = new termfront;
+    t->opengraphics = graphics;
     t->scr.colors = termcolors_detect(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
     t->escdelay_ms = termkeys_escdelay(std::getenv("QZ_ESCDELAY"));
     t->bells = bellcount;

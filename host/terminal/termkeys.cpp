@@ -1,12 +1,12 @@
-#include "host/termkeys.h"
+#include "host/terminal/termkeys.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/cp437.h"
-#include "host/memfront.h"
+#include "host/pc/cp437.h"
+#include "host/pc/keyboard.h"
 
 namespace {
 
@@ -15,85 +15,24 @@ const char pasteend[] = "\x1b[201~";
 constexpr size_t pasteendlen = sizeof pasteend - 1;
 constexpr size_t longestseq = termkeys_longest;
 
-// Keys without a character.
-enum special : int {
-    k_up, k_down, k_left, k_right, k_home, k_end, k_pgup, k_pgdn, k_ins, k_del,  // cursor block
-    kp_up, kp_down, kp_left, kp_right, kp_home, kp_end, kp_pgup, kp_pgdn, kp_ins, kp_del,  // keypad
-    kp_center,
-    k_f1, k_f12 = k_f1 + 11,
-    k_enter, kp_enter, k_tab, k_backspace, k_esc,
-};
-
-// Key words of the keys without a character: plain (and Shift), Ctrl, Alt.
-struct keywords {
-    uint16_t plain, ctrl, alt;
-};
-const keywords cursorblock[] = {
-    {0x48E0, 0x8DE0, 0x9800}, {0x50E0, 0x91E0, 0xA000}, {0x4BE0, 0x73E0, 0x9B00},
-    {0x4DE0, 0x74E0, 0x9D00}, {0x47E0, 0x77E0, 0x9700}, {0x4FE0, 0x75E0, 0x9F00},
-    {0x49E0, 0x84E0, 0x9900}, {0x51E0, 0x76E0, 0xA100}, {0x52E0, 0x92E0, 0xA200},
-    {0x53E0, 0x93E0, 0xA300},
-};
-const keywords keypad[] = {
-    {0x4800, 0x8D00, 0}, {0x5000, 0x9100, 0}, {0x4B00, 0x7300, 0}, {0x4D00, 0x7400, 0},
-    {0x4700, 0x7700, 0}, {0x4F00, 0x7500, 0}, {0x4900, 0x8400, 0}, {0x5100, 0x7600, 0},
-    {0x5200, 0x9200, 0}, {0x5300, 0x9300, 0}, {0x4C00, 0x8F00, 0},
-};
-
-uint16_t specialword(int key, int mods)
-{
-    const bool alt = mods & tk_alt, ctrl = mods & tk_ctrl, shift = mods & tk_shift;
-    if (key >= k_up && key <= k_del) {
-        const keywords& k = cursorblock[key - k_up];
-        return alt ? k.alt : ctrl ? k.ctrl : k.plain;
-    }
-    if (key >= kp_up && key <= kp_center) {
-        const keywords& k = keypad[key - kp_up];
-        return alt ? k.alt : ctrl ? k.ctrl : k.plain;
-    }
-    if (key >= k_f1 && key <= k_f12) {
-        int n = key - k_f1;  // 0 to 11
-        if (n < 10)
-            return (uint16_t)((alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B) + n) << 8;
-        return (uint16_t)((alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : 0x85) + n - 10) << 8;
-    }
-    switch (key) {
-    case k_enter: return alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D;
-    case kp_enter: return alt ? 0xA600 : ctrl ? 0xE00A : 0xE00D;
-    case k_tab: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
-    case k_backspace: return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
-    case k_esc: return alt ? 0x0100 : 0x011B;
-    default: return 0;
-    }
-}
-
-// The character on the same key with Shift, US keyboard.
-unsigned char shifted(unsigned char c)
-{
-    static const char base[] = "1234567890-=[]\\;',./`";
-    static const char upper[] = "!@#$%^&*()_+{}|:\"<>?~";
-    if (c >= 'a' && c <= 'z')
-        return (unsigned char)(c - 32);
-    if (const char* p = std::strchr(base, c); p && c)
-        return (unsigned char)upper[p - base];
-    return c;
-}
+// The key word of a key without a character; key is a pckey, reckoned.
+uint16_t special(int key, int mods) { return key_special((pckey)key, mods); }
 
 // A control byte as terminals send it for a key.
 uint16_t controlword(unsigned char c)
 {
     switch (c) {
-    case 0x00: return 0x0300;  // Ctrl-@, Ctrl-2, Ctrl-Space
-    case 0x08: case 0x7F: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x0A: return 0x1C0A;  // Ctrl-Enter, Ctrl-J
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
-    default: return (uint16_t)(keyword_for_char((unsigned char)('a' + c - 1)) & 0xFF00) | c;
+    case 0x00: return key_char('2', mod_ctrl);  // Ctrl-@, Ctrl-2, Ctrl-Space
+    case 0x08: case 0x7F: return key_backspace;
+    case 0x09: return key_tab;
+    case 0x0A: return special(pk_enter, mod_ctrl);  // Ctrl-Enter, Ctrl-J
+    case 0x0D: return key_enter;
+    case 0x1B: return key_esc;
+    case 0x1C: return key_char('\\', mod_ctrl);
+    case 0x1D: return key_char(']', mod_ctrl);
+    case 0x1E: return key_char('6', mod_ctrl);
+    case 0x1F: return key_char('-', mod_ctrl);
+    default: return key_char((unsigned char)('a' + c - 1), mod_ctrl);
     }
 }
 
@@ -101,14 +40,14 @@ uint16_t controlword(unsigned char c)
 uint16_t altword(unsigned char c)
 {
     switch (c) {
-    case 0x08: case 0x7F: return specialword(k_backspace, tk_alt);
-    case 0x09: return specialword(k_tab, tk_alt);
-    case 0x0A: case 0x0D: return specialword(k_enter, tk_alt);
+    case 0x08: case 0x7F: return special(pk_backspace, mod_alt);
+    case 0x09: return special(pk_tab, mod_alt);
+    case 0x0A: case 0x0D: return special(pk_enter, mod_alt);
     default: break;
     }
     if (c >= 1 && c <= 26)
-        return termkeys_charword((unsigned char)('a' + c - 1), tk_alt);  // Ctrl-Alt-letter
-    return termkeys_charword(c, tk_alt);
+        return key_char((unsigned char)('a' + c - 1), mod_alt);  // Ctrl-Alt-letter
+    return key_char(c, mod_alt);
 }
 
 void emitkey(std::vector<termevent>& out, uint16_t word)
@@ -167,7 +106,7 @@ size_t utf8char(const std::string& s, size_t i, char32_t& u)
 uint16_t unicodeword(char32_t u, int mods)
 {
     int c = cp437_from_unicode(u);
-    return c < 0 ? 0 : termkeys_charword((unsigned char)c, mods);
+    return c < 0 ? 0 : key_char((unsigned char)c, mods);
 }
 
 // Parameters of a CSI sequence: fields split at ';', subfields at ':'.
@@ -219,23 +158,23 @@ int modsof(const csiparams& p)
         bits = 0;
     if (bits & (8 | 16))
         return -1;
-    return (bits & 7) | (bits & 32 ? tk_alt : 0);  // Meta counts as Alt
+    return (bits & 7) | (bits & 32 ? mod_alt : 0);  // Meta counts as Alt
 }
 
 // The keys of "CSI n ~".
 int tildekey(int n)
 {
     switch (n) {
-    case 1: case 7: return k_home;
-    case 2: return k_ins;
-    case 3: return k_del;
-    case 4: case 8: return k_end;
-    case 5: return k_pgup;
-    case 6: return k_pgdn;
-    case 11: case 12: case 13: case 14: case 15: return k_f1 + n - 11;
-    case 17: case 18: case 19: case 20: case 21: return k_f1 + 5 + n - 17;
-    case 23: return k_f1 + 10;
-    case 24: return k_f1 + 11;
+    case 1: case 7: return pk_home;
+    case 2: return pk_ins;
+    case 3: return pk_del;
+    case 4: case 8: return pk_end;
+    case 5: return pk_pgup;
+    case 6: return pk_pgdn;
+    case 11: case 12: case 13: case 14: case 15: return pk_f1 + n - 11;
+    case 17: case 18: case 19: case 20: case 21: return pk_f1 + 5 + n - 17;
+    case 23: return pk_f1 + 10;
+    case 24: return pk_f1 + 11;
     default: return -1;
     }
 }
@@ -246,7 +185,7 @@ int shiftedfkey(int n)
     static const int codes[] = {25, 26, 28, 29, 31, 32, 33, 34};
     for (int i = 0; i < 8; ++i)
         if (codes[i] == n)
-            return k_f1 + 2 + i;
+            return pk_f1 + 2 + i;
     return -1;
 }
 
@@ -255,48 +194,45 @@ uint16_t codeword(int code, int mods, int shiftedcode, int text, int bits)
 {
     const bool numlock = bits & 128;
     switch (code) {
-    case 9: return specialword(k_tab, mods);
-    case 13: return specialword(k_enter, mods);
-    case 27: return specialword(k_esc, mods);
-    case 8: case 127: return specialword(k_backspace, mods);
+    case 9: return special(pk_tab, mods);
+    case 13: return special(pk_enter, mods);
+    case 27: return special(pk_esc, mods);
+    case 8: case 127: return special(pk_backspace, mods);
     default: break;
     }
     if (code >= 57399 && code <= 57409) {  // keypad 0 to 9 and the decimal point
-        static const uint8_t scans[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x53};
-        static const int nav[] = {kp_ins, kp_end, kp_down, kp_pgdn, kp_left, kp_center,
-                                  kp_right, kp_home, kp_up, kp_pgup, kp_del};
         int k = code - 57399;
-        if (numlock && !(mods & (tk_alt | tk_ctrl)))
-            return (uint16_t)(scans[k] << 8 | (k == 10 ? '.' : '0' + k));
-        return specialword(nav[k], mods);
+        if (numlock && !(mods & (mod_alt | mod_ctrl)))
+            return key_paddigit(k);
+        return special(key_padkey(k), mods);
     }
     switch (code) {
-    case 57410: return 0xE02F;
-    case 57411: return 0x372A;
-    case 57412: return 0x4A2D;
-    case 57413: return 0x4E2B;
-    case 57414: return specialword(kp_enter, mods);
-    case 57415: return termkeys_charword('=', mods);
-    case 57417: return specialword(kp_left, mods);
-    case 57418: return specialword(kp_right, mods);
-    case 57419: return specialword(kp_up, mods);
-    case 57420: return specialword(kp_down, mods);
-    case 57421: return specialword(kp_pgup, mods);
-    case 57422: return specialword(kp_pgdn, mods);
-    case 57423: return specialword(kp_home, mods);
-    case 57424: return specialword(kp_end, mods);
-    case 57425: return specialword(kp_ins, mods);
-    case 57426: return specialword(kp_del, mods);
-    case 57427: return specialword(kp_center, mods);
+    case 57410: return special(pk_padslash, 0);
+    case 57411: return special(pk_padstar, 0);
+    case 57412: return special(pk_padminus, 0);
+    case 57413: return special(pk_padplus, 0);
+    case 57414: return special(pk_padenter, mods);
+    case 57415: return key_char('=', mods);
+    case 57417: return special(pk_padleft, mods);
+    case 57418: return special(pk_padright, mods);
+    case 57419: return special(pk_padup, mods);
+    case 57420: return special(pk_paddown, mods);
+    case 57421: return special(pk_padpgup, mods);
+    case 57422: return special(pk_padpgdn, mods);
+    case 57423: return special(pk_padhome, mods);
+    case 57424: return special(pk_padend, mods);
+    case 57425: return special(pk_padins, mods);
+    case 57426: return special(pk_paddel, mods);
+    case 57427: return special(pk_padcenter, mods);
     default: break;
     }
     if (code < 32 || (code >= 0xE000 && code <= 0xF8FF))
         return 0;  // other function keys, modifier keys alone
-    if (text >= 32 && !(mods & (tk_alt | tk_ctrl)))
+    if (text >= 32 && !(mods & (mod_alt | mod_ctrl)))
         return unicodeword((char32_t)text, 0);
-    if ((mods & tk_shift) && shiftedcode >= 32) {
+    if ((mods & mod_shift) && shiftedcode >= 32) {
         code = shiftedcode;
-        mods &= ~tk_shift;
+        mods &= ~mod_shift;
     }
     return unicodeword((char32_t)code, mods);
 }
@@ -329,23 +265,23 @@ void csikey(const std::string& s, size_t p, size_t end, int extra, std::vector<t
         return;
     mods |= extra;
     switch (fin) {
-    case 'A': emitkey(out, specialword(k_up, mods)); return;
-    case 'B': emitkey(out, specialword(k_down, mods)); return;
-    case 'C': emitkey(out, specialword(k_right, mods)); return;
-    case 'D': emitkey(out, specialword(k_left, mods)); return;
-    case 'H': emitkey(out, specialword(k_home, mods)); return;
-    case 'F': emitkey(out, specialword(k_end, mods)); return;
-    case 'E': emitkey(out, specialword(kp_center, mods)); return;
-    case 'a': emitkey(out, specialword(k_up, mods)); return;  // rxvt: Shift with the arrows
-    case 'b': emitkey(out, specialword(k_down, mods)); return;
-    case 'c': emitkey(out, specialword(k_right, mods)); return;
-    case 'd': emitkey(out, specialword(k_left, mods)); return;
-    case 'P': case 'Q': case 'S': emitkey(out, specialword(k_f1 + (fin - 'P'), mods)); return;
+    case 'A': emitkey(out, special(pk_up, mods)); return;
+    case 'B': emitkey(out, special(pk_down, mods)); return;
+    case 'C': emitkey(out, special(pk_right, mods)); return;
+    case 'D': emitkey(out, special(pk_left, mods)); return;
+    case 'H': emitkey(out, special(pk_home, mods)); return;
+    case 'F': emitkey(out, special(pk_end, mods)); return;
+    case 'E': emitkey(out, special(pk_padcenter, mods)); return;
+    case 'a': emitkey(out, special(pk_up, mods)); return;  // rxvt: Shift with the arrows
+    case 'b': emitkey(out, special(pk_down, mods)); return;
+    case 'c': emitkey(out, special(pk_right, mods)); return;
+    case 'd': emitkey(out, special(pk_left, mods)); return;
+    case 'P': case 'Q': case 'S': emitkey(out, special(pk_f1 + (fin - 'P'), mods)); return;
     case 'R':
         if (pr.get(0, 0, 1) == 1)  // otherwise a cursor position report
-            emitkey(out, specialword(k_f1 + 2, mods));
+            emitkey(out, special(pk_f1 + 2, mods));
         return;
-    case 'Z': emitkey(out, specialword(k_tab, tk_shift | (mods & ~tk_shift))); return;
+    case 'Z': emitkey(out, special(pk_tab, mod_shift | (mods & ~mod_shift))); return;
     case 'u':
         emitkey(out, codeword(pr.get(0, 0, 0), mods, pr.get(0, 1, -1), pr.get(2, 0, -1),
                               pr.get(1, 0, 1) - 1));
@@ -353,20 +289,20 @@ void csikey(const std::string& s, size_t p, size_t end, int extra, std::vector<t
     case '~': case '$': case '^': case '@': {
         int n = pr.get(0, 0, -1);
         if (fin == '$')
-            mods |= tk_shift;  // rxvt's modified keys
+            mods |= mod_shift;  // rxvt's modified keys
         else if (fin == '^')
-            mods |= tk_ctrl;
+            mods |= mod_ctrl;
         else if (fin == '@')
-            mods |= tk_ctrl | tk_shift;
+            mods |= mod_ctrl | mod_shift;
         if (n == 27 && fin == '~') {  // xterm modifyOtherKeys: 27; modifiers; code
             emitkey(out, codeword(pr.get(2, 0, 0), mods, -1, -1, 0));
             return;
         }
         int k = tildekey(n);
         if (k < 0 && (k = shiftedfkey(n)) >= 0)
-            mods |= tk_shift;
+            mods |= mod_shift;
         if (k >= 0)
-            emitkey(out, specialword(k, mods));
+            emitkey(out, special(k, mods));
         return;
     }
     default: return;  // focus reports and the rest
@@ -403,30 +339,28 @@ size_t ss3(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>
     mods = (mods < 0 ? 0 : mods & 7) | extra;
     uint16_t w = 0;
     switch (fin) {
-    case 'A': w = specialword(k_up, mods); break;
-    case 'B': w = specialword(k_down, mods); break;
-    case 'C': w = specialword(k_right, mods); break;
-    case 'D': w = specialword(k_left, mods); break;
-    case 'H': w = specialword(k_home, mods); break;
-    case 'F': w = specialword(k_end, mods); break;
-    case 'E': w = specialword(kp_center, mods); break;
-    case 'a': w = specialword(k_up, mods | tk_ctrl); break;  // rxvt: Ctrl with the arrows
-    case 'b': w = specialword(k_down, mods | tk_ctrl); break;
-    case 'c': w = specialword(k_right, mods | tk_ctrl); break;
-    case 'd': w = specialword(k_left, mods | tk_ctrl); break;
-    case 'P': case 'Q': case 'R': case 'S': w = specialword(k_f1 + (fin - 'P'), mods); break;
-    case 'M': w = specialword(kp_enter, mods); break;
-    case 'j': w = 0x372A; break;  // keypad in application mode
-    case 'k': w = 0x4E2B; break;
-    case 'm': w = 0x4A2D; break;
-    case 'o': w = 0xE02F; break;
-    case 'n': w = 0x532E; break;
-    case 'l': w = 0x332C; break;
+    case 'A': w = special(pk_up, mods); break;
+    case 'B': w = special(pk_down, mods); break;
+    case 'C': w = special(pk_right, mods); break;
+    case 'D': w = special(pk_left, mods); break;
+    case 'H': w = special(pk_home, mods); break;
+    case 'F': w = special(pk_end, mods); break;
+    case 'E': w = special(pk_padcenter, mods); break;
+    case 'a': w = special(pk_up, mods | mod_ctrl); break;  // rxvt: Ctrl with the arrows
+    case 'b': w = special(pk_down, mods | mod_ctrl); break;
+    case 'c': w = special(pk_right, mods | mod_ctrl); break;
+    case 'd': w = special(pk_left, mods | mod_ctrl); break;
+    case 'P': case 'Q': case 'R': case 'S': w = special(pk_f1 + (fin - 'P'), mods); break;
+    case 'M': w = special(pk_padenter, mods); break;
+    case 'j': w = special(pk_padstar, 0); break;  // keypad in application mode
+    case 'k': w = special(pk_padplus, 0); break;
+    case 'm': w = special(pk_padminus, 0); break;
+    case 'o': w = special(pk_padslash, 0); break;
+    case 'n': w = key_paddigit(10); break;
+    case 'l': w = key_typed(','); break;  // the keypad's comma
     default:
-        if (fin >= 'p' && fin <= 'y') {
-            static const uint8_t scans[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-            w = (uint16_t)(scans[fin - 'p'] << 8 | ('0' + fin - 'p'));
-        }
+        if (fin >= 'p' && fin <= 'y')
+            w = key_paddigit(fin - 'p');
         break;
     }
     emitkey(out, w);
@@ -466,7 +400,7 @@ size_t csi(termkeys& d, size_t from, size_t p, int extra, std::vector<termevent>
             return 0;
         char c = s[p + 3];
         if (c >= 'A' && c <= 'E')
-            emitkey(out, specialword(k_f1 + (c - 'A'), extra));
+            emitkey(out, special(pk_f1 + (c - 'A'), extra));
         return 4;
     }
     if (s[j] == '<' || s[j] == '=' || s[j] == '>' || s[j] == '?')
@@ -505,12 +439,12 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
                 return 0;
             size_t r = 0;
             if (s[i + 2] == '[')
-                r = csi(d, i, i + 1, tk_alt, out);
+                r = csi(d, i, i + 1, mod_alt, out);
             else if (s[i + 2] == 'O')
-                r = ss3(d, i, i + 1, tk_alt, out);
+                r = ss3(d, i, i + 1, mod_alt, out);
             else {
                 // Esc, and the second Esc begins the next key (Esc, Alt-X).
-                emitkey(out, specialword(k_esc, 0));
+                emitkey(out, special(pk_esc, 0));
                 return 1;
             }
             return r ? r + 1 : 0;
@@ -519,7 +453,7 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
             emitkey(out, altword(c2));
             return 2;
         }
-        emitkey(out, specialword(k_esc, 0));
+        emitkey(out, special(pk_esc, 0));
         return 1;
     }
     if (c < 0x20 || c == 0x7F) {
@@ -527,7 +461,7 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
         return 1;
     }
     if (c < 0x80) {
-        emitkey(out, termkeys_charword(c, 0));
+        emitkey(out, key_char(c, 0));
         return 1;
     }
     char32_t u;
@@ -548,11 +482,11 @@ size_t pastetext(termkeys& d, size_t from, size_t to, bool more, std::vector<ter
         bool cr = d.pastecr;
         d.pastecr = c == 0x0D;
         if (c == 0x0D || (c == 0x0A && !cr)) {
-            emitkey(out, specialword(k_enter, 0));
+            emitkey(out, special(pk_enter, 0));
         } else if (c == 0x09) {
-            emitkey(out, specialword(k_tab, 0));
+            emitkey(out, special(pk_tab, 0));
         } else if (c >= 0x20 && c < 0x7F) {
-            emitkey(out, termkeys_charword(c, 0));
+            emitkey(out, key_char(c, 0));
         } else if (c >= 0x80) {
             char32_t u;
             size_t len = utf8char(s, i, u);
@@ -656,12 +590,12 @@ void termkeys_flush(termkeys& d, std::vector<termevent>& out)
         // Cut off: what a lone Esc or Esc with one more byte means on its own.
         size_t rest = s.size() - i;
         if (s[i] == esc && rest >= 2 && s[i + 1] == esc) {
-            emitkey(out, specialword(k_esc, 0));  // Esc, then the rest again
+            emitkey(out, special(pk_esc, 0));  // Esc, then the rest again
             ++i;
             continue;
         }
         if (s[i] == esc && rest == 1)
-            emitkey(out, specialword(k_esc, 0));
+            emitkey(out, special(pk_esc, 0));
         else if (s[i] == esc && rest == 2 && (s[i + 1] == '[' || s[i + 1] == 'O'))
             emitkey(out, altword((unsigned char)s[i + 1]));
         break;  // anything else cut off is dropped
@@ -679,36 +613,4 @@ int termkeys_escdelay(const char* env)
     if (*end != 0 || v < 0 || v > 5000)
         return termkeys_default_escdelay;
     return (int)v;
-}
-
-uint16_t termkeys_charword(unsigned char c, int mods)
-{
-    if (c >= 0x80)
-        return mods & (tk_alt | tk_ctrl) ? 0 : c;
-    if (c < 0x20 || c == 0x7F)
-        return 0;
-    if (c == ' ')
-        return 0x3920;
-    uint8_t scan = keyword_for_char(c) >> 8;
-    if (mods & tk_alt) {
-        if (scan >= 0x02 && scan <= 0x0D)  // the digit row: 78h to 83h
-            return (uint16_t)((0x76 + scan) << 8);
-        return (uint16_t)(scan << 8);
-    }
-    if (mods & tk_ctrl) {
-        if (std::isalpha(c))
-            return (uint16_t)(scan << 8 | (std::tolower(c) & 0x1F));
-        switch (scan) {
-        case 0x1A: return 0x1A1B;
-        case 0x1B: return 0x1B1D;
-        case 0x2B: return 0x2B1C;
-        case 0x03: return 0x0300;
-        case 0x07: return 0x071E;
-        case 0x0C: return 0x0C1F;
-        default: return 0;
-        }
-    }
-    if (mods & tk_shift)
-        c = shifted(c);
-    return keyword_for_char(c);
 }

@@ -45,13 +45,6 @@ bool termkeys_pending(const termkeys& d);
 // paste ends.
 void termkeys_flush(termkeys& d, std::vector<termevent>& out);
 
-// Modifier bits as the terminal reports them (xterm and kitty: value - 1).
-enum : int { tk_shift = 1, tk_alt = 2, tk_ctrl = 4 };
-
-// The key word of a typed character with modifiers (US keyboard), 0 when
-// the PC has no key word for it. Characters are code page 437 bytes.
-uint16_t termkeys_charword(unsigned char c, int mods);
-
 // The Esc delay in milliseconds from the value of QZ_ESCDELAY (nullptr when
 // unset): a whole number from 0 to 5000, else the default.
 constexpr int termkeys_default_escdelay = 25;

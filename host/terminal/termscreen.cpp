@@ -1,11 +1,11 @@
-#include "host/termscreen.h"
+#include "host/terminal/termscreen.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 
 const uint32_t vga_rgb[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

@@ -1,4 +1,4 @@
-#include "host/sdlapi.h"
+#include "host/window/sdlapi.h"
 
 #include <dlfcn.h>
 

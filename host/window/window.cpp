@@ -3,7 +3,7 @@
 // driver draws it, keys and mouse fed to the PC. Frames are drawn into the
 // window surface by window_render.cpp, only when something on screen changed.
 // SDL is called through the table of host/sdlapi.h, loaded at the first window.
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,13 +13,13 @@
 
 #include <strings.h>
 
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/sdlapi.h"
-#include "host/vga.h"
-#include "host/window_keys.h"
-#include "host/window_render.h"
-#include "host/window_sdl.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/window/sdlapi.h"
+#include "host/pc/vga.h"
+#include "host/window/window_keys.h"
+#include "host/window/window_render.h"
+#include "host/window/window_sdl.h"
 
 namespace {
 
@@ -183,9 +183,9 @@ void sdlwindow::handle(const SDL_Event& ev)
         uint16_t word = 0;
         keyresult r = window_keydown(ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod, word);
         pendingscan = 0;
-        if (r == key_word)
+        if (r == winkey_word)
             host_pushkey(word);
-        else if (r == key_text)
+        else if (r == winkey_text)
             pendingscan = (uint8_t)(word >> 8);
         break;
     }

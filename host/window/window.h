@@ -1,6 +1,6 @@
 // The SDL2 window frontend.
 #pragma once
-#include "host/frontend.h"
+#include "host/pc/frontend.h"
 
 // A window that shows the whole PC (text screens and graphics mode); nullptr
 // with a message in why when no display can be opened.

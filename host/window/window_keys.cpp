@@ -1,168 +1,106 @@
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
-#include "host/cp437.h"
-#include "host/memfront.h"
+#include "host/pc/cp437.h"
+#include "host/pc/keyboard.h"
 
 namespace {
 
-// Set 1 scan codes of the main block: the key's own code; with Shift, Ctrl
-// and Alt the BIOS keeps it, except where the tables below say otherwise.
+// The keys of the main block by the character they type on a US keyboard;
+// the PC's key of that character gives the scan code.
 uint8_t mainscan(SDL_Scancode sc)
 {
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
-        return letters[sc - SDL_SCANCODE_A];
+        return key_scanof((unsigned char)('a' + (sc - SDL_SCANCODE_A)));
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
-        return (uint8_t)(0x02 + (sc - SDL_SCANCODE_1));
+        return key_scanof((unsigned char)"1234567890"[sc - SDL_SCANCODE_1]);
     switch (sc) {
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_MINUS: return key_scanof('-');
+    case SDL_SCANCODE_EQUALS: return key_scanof('=');
+    case SDL_SCANCODE_LEFTBRACKET: return key_scanof('[');
+    case SDL_SCANCODE_RIGHTBRACKET: return key_scanof(']');
     case SDL_SCANCODE_BACKSLASH:
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_NONUSHASH: return key_scanof('\\');
+    case SDL_SCANCODE_SEMICOLON: return key_scanof(';');
+    case SDL_SCANCODE_APOSTROPHE: return key_scanof('\'');
+    case SDL_SCANCODE_GRAVE: return key_scanof('`');
+    case SDL_SCANCODE_COMMA: return key_scanof(',');
+    case SDL_SCANCODE_PERIOD: return key_scanof('.');
+    case SDL_SCANCODE_SLASH: return key_scanof('/');
+    case SDL_SCANCODE_NONUSBACKSLASH: return scan_iso;
+    case SDL_SCANCODE_SPACE: return scan_space;
     default: return 0;
     }
 }
 
-// Alt with a key of the main block: character 0; the digit row and - =
-// move to 78h..83h.
-uint16_t altmain(SDL_Scancode sc, uint8_t scan)
-{
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
-        return (uint16_t)((0x78 + (sc - SDL_SCANCODE_1)) << 8);
-    if (sc == SDL_SCANCODE_MINUS)
-        return 0x8200;
-    if (sc == SDL_SCANCODE_EQUALS)
-        return 0x8300;
-    if (sc == SDL_SCANCODE_SPACE)
-        return 0x3920;
-    return (uint16_t)(scan << 8);
-}
-
-// Ctrl with a key of the main block: the control character where there is one.
-uint16_t ctrlmain(SDL_Scancode sc, SDL_Keycode sym, uint8_t scan)
-{
-    if (sym >= 'a' && sym <= 'z')
-        return (uint16_t)(scan << 8 | (sym - 'a' + 1));
-    switch (sc) {
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A1B;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B1D;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B1C;
-    case SDL_SCANCODE_MINUS: return 0x0C1F;
-    case SDL_SCANCODE_2: return 0x0300;
-    case SDL_SCANCODE_6: return 0x071E;
-    case SDL_SCANCODE_SPACE: return 0x3920;
-    default: return 0;
-    }
-}
-
-// The cursor block: plain (with E0h), Ctrl and Alt forms.
-struct navkey {
+// The keys without a character.
+struct sdlkey {
     SDL_Scancode sc;
-    uint8_t scan, ctrl, alt;
+    pckey key;
 };
-const navkey navkeys[] = {
-    {SDL_SCANCODE_UP, 0x48, 0x8D, 0x98},     {SDL_SCANCODE_DOWN, 0x50, 0x91, 0xA0},
-    {SDL_SCANCODE_LEFT, 0x4B, 0x73, 0x9B},   {SDL_SCANCODE_RIGHT, 0x4D, 0x74, 0x9D},
-    {SDL_SCANCODE_HOME, 0x47, 0x77, 0x97},   {SDL_SCANCODE_END, 0x4F, 0x75, 0x9F},
-    {SDL_SCANCODE_PAGEUP, 0x49, 0x84, 0x99}, {SDL_SCANCODE_PAGEDOWN, 0x51, 0x76, 0xA1},
-    {SDL_SCANCODE_INSERT, 0x52, 0x92, 0xA2}, {SDL_SCANCODE_DELETE, 0x53, 0x93, 0xA3},
+const sdlkey cursorkeys[] = {
+    {SDL_SCANCODE_UP, pk_up},     {SDL_SCANCODE_DOWN, pk_down},         {SDL_SCANCODE_LEFT, pk_left},
+    {SDL_SCANCODE_RIGHT, pk_right}, {SDL_SCANCODE_HOME, pk_home},       {SDL_SCANCODE_END, pk_end},
+    {SDL_SCANCODE_PAGEUP, pk_pgup}, {SDL_SCANCODE_PAGEDOWN, pk_pgdn},   {SDL_SCANCODE_INSERT, pk_ins},
+    {SDL_SCANCODE_DELETE, pk_del},  {SDL_SCANCODE_ESCAPE, pk_esc},      {SDL_SCANCODE_RETURN, pk_enter},
+    {SDL_SCANCODE_KP_ENTER, pk_padenter}, {SDL_SCANCODE_BACKSPACE, pk_backspace}, {SDL_SCANCODE_TAB, pk_tab},
 };
-
-// The keypad's digit keys, as cursor keys when Num Lock is off (character 0).
+// The keypad's keys that type a character: the digit keys (which are cursor
+// keys when Num Lock is off) and / * - +.
 struct padkey {
     SDL_Scancode sc;
-    uint8_t scan, ctrl;
+    int digit;  // -1 for the operators
+    pckey key;
 };
 const padkey padkeys[] = {
-    {SDL_SCANCODE_KP_7, 0x47, 0x77}, {SDL_SCANCODE_KP_8, 0x48, 0x8D}, {SDL_SCANCODE_KP_9, 0x49, 0x84},
-    {SDL_SCANCODE_KP_4, 0x4B, 0x73}, {SDL_SCANCODE_KP_5, 0x4C, 0x8F}, {SDL_SCANCODE_KP_6, 0x4D, 0x74},
-    {SDL_SCANCODE_KP_1, 0x4F, 0x75}, {SDL_SCANCODE_KP_2, 0x50, 0x91}, {SDL_SCANCODE_KP_3, 0x51, 0x76},
-    {SDL_SCANCODE_KP_0, 0x52, 0x92}, {SDL_SCANCODE_KP_PERIOD, 0x53, 0x93},
+    {SDL_SCANCODE_KP_0, 0, pk_padins},  {SDL_SCANCODE_KP_1, 1, pk_padend},  {SDL_SCANCODE_KP_2, 2, pk_paddown},
+    {SDL_SCANCODE_KP_3, 3, pk_padpgdn}, {SDL_SCANCODE_KP_4, 4, pk_padleft}, {SDL_SCANCODE_KP_5, 5, pk_padcenter},
+    {SDL_SCANCODE_KP_6, 6, pk_padright}, {SDL_SCANCODE_KP_7, 7, pk_padhome}, {SDL_SCANCODE_KP_8, 8, pk_padup},
+    {SDL_SCANCODE_KP_9, 9, pk_padpgup}, {SDL_SCANCODE_KP_PERIOD, 10, pk_paddel},
+    {SDL_SCANCODE_KP_DIVIDE, -1, pk_padslash}, {SDL_SCANCODE_KP_MULTIPLY, -1, pk_padstar},
+    {SDL_SCANCODE_KP_MINUS, -1, pk_padminus}, {SDL_SCANCODE_KP_PLUS, -1, pk_padplus},
 };
-
-// F1..F12: plain, Shift, Ctrl, Alt.
-uint16_t fkey(int n, bool shift, bool ctrl, bool alt)
-{
-    uint8_t s;
-    if (n <= 10)
-        s = (uint8_t)(alt ? 0x67 + n : ctrl ? 0x5D + n : shift ? 0x53 + n : 0x3A + n);
-    else
-        s = (uint8_t)((alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : 0x85) + (n - 11));
-    return (uint16_t)(s << 8);
-}
 
 }  // namespace
 
 keyresult window_keydown(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, uint16_t& word)
 {
-    const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT,
-               numlock = mod & KMOD_NUM;
+    const int mods = (mod & KMOD_SHIFT ? mod_shift : 0) | (mod & KMOD_CTRL ? mod_ctrl : 0) |
+                     (mod & KMOD_ALT ? mod_alt : 0);
+    const bool numlock = mod & KMOD_NUM;
     auto give = [&](uint16_t w) {
         word = w;
-        return w ? key_word : key_none;
+        return w ? winkey_word : winkey_none;
+    };
+    // The character of a key follows as text input; the key gives its scan code.
+    auto text = [&](uint8_t scan) {
+        word = (uint16_t)(scan << 8);
+        return winkey_text;
     };
 
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-        return give(fkey(sc - SDL_SCANCODE_F1 + 1, shift, ctrl, alt));
-    for (const navkey& k : navkeys)
+        return give(key_special((pckey)(pk_f1 + (sc - SDL_SCANCODE_F1)), mods));
+    for (const sdlkey& k : cursorkeys)
         if (k.sc == sc)
-            return give(alt ? (uint16_t)(k.alt << 8)
-                            : (uint16_t)((ctrl ? k.ctrl : k.scan) << 8 | 0xE0));
+            return give(key_special(k.key, mods));
     for (const padkey& k : padkeys)
         if (k.sc == sc) {
-            if (numlock && !ctrl && !alt) {
-                word = (uint16_t)(k.scan << 8);
-                return key_text;
-            }
-            return give(alt ? 0 : (uint16_t)((ctrl ? k.ctrl : k.scan) << 8));
+            if (mods & (mod_alt | mod_ctrl))
+                return give(key_special(k.key, mods));
+            if (k.digit < 0)
+                return text(scanof(key_special(k.key, 0)));
+            if (numlock)
+                return text(scanof(key_paddigit(k.digit)));
+            return give(key_special(k.key, mods));
         }
-
-    switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return give(alt ? 0x0100 : 0x011B);
-    case SDL_SCANCODE_RETURN: return give(alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D);
-    case SDL_SCANCODE_KP_ENTER: return give(alt ? 0xA600 : ctrl ? 0xE00A : 0xE00D);
-    case SDL_SCANCODE_BACKSPACE: return give(alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08);
-    case SDL_SCANCODE_TAB: return give(alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09);
-    case SDL_SCANCODE_KP_DIVIDE:
-        if (alt || ctrl)
-            return give(alt ? 0xA400 : 0x9500);
-        word = 0xE000;
-        return key_text;
-    case SDL_SCANCODE_KP_MULTIPLY:
-    case SDL_SCANCODE_KP_MINUS:
-    case SDL_SCANCODE_KP_PLUS: {
-        uint8_t s = sc == SDL_SCANCODE_KP_MULTIPLY ? 0x37 : sc == SDL_SCANCODE_KP_MINUS ? 0x4A : 0x4E;
-        if (alt)
-            return give((uint16_t)(s << 8));
-        if (ctrl)
-            return give(sc == SDL_SCANCODE_KP_MULTIPLY ? 0x9600 : sc == SDL_SCANCODE_KP_MINUS ? 0x8E00 : 0x9000);
-        word = (uint16_t)(s << 8);
-        return key_text;
-    }
-    default: break;
-    }
 
     uint8_t scan = mainscan(sc);
     if (!scan)
-        return key_none;
-    if (alt)
-        return give(altmain(sc, scan));
-    if (ctrl)
-        return give(ctrlmain(sc, sym, scan));
-    word = (uint16_t)(scan << 8);
-    return key_text;
+        return winkey_none;
+    if (mods & mod_alt)
+        return give(key_alt(scan));
+    if (mods & mod_ctrl)
+        return give(key_ctrl(scan, sym >= 'a' && sym <= 'z' ? (unsigned char)sym : 0));
+    return text(scan);
 }
 
 std::vector<uint16_t> window_textwords(const char* utf8, uint8_t scan)
@@ -197,7 +135,7 @@ std::vector<uint16_t> window_textwords(const char* utf8, uint8_t scan)
         int c = cp437_from_unicode(u);
         if (c < 0)
             continue;
-        uint8_t s = scan ? scan : (uint8_t)(c < 0x80 ? keyword_for_char((unsigned char)c) >> 8 : 0);
+        uint8_t s = scan ? scan : c < 0x80 ? key_scanof((unsigned char)c) : 0;
         out.push_back((uint16_t)(s << 8 | c));
         scan = 0;
     }

@@ -9,9 +9,9 @@
 
 // What a key going down gives.
 enum keyresult {
-    key_none,  // nothing: a shift key, a key the PC doesn't have
-    key_word,  // word is the key word
-    key_text,  // the character follows as text input; word holds the scan code (high byte)
+    winkey_none,  // nothing: a shift key, a key the PC doesn't have
+    winkey_word,  // word is the key word
+    winkey_text,  // the character follows as text input; word holds the scan code (high byte)
 };
 keyresult window_keydown(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, uint16_t& word);
 

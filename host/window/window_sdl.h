@@ -4,8 +4,8 @@
 #pragma once
 #include <SDL2/SDL_video.h>
 
-#include "host/frontend.h"
-#include "host/window_render.h"
+#include "host/pc/frontend.h"
+#include "host/window/window_render.h"
 
 // Null for a frontend that is not a window.
 SDL_Window* window_sdl(frontend* fe);

@@ -1,10 +1,9 @@
-#include "host/memfront.h"
+#include "tests/memfront/memfront.h"
 
-#include <cctype>
 #include <cstring>
 
-#include "host/mousedrv.h"
-#include "host/pc.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
 
 void memfront::poll(int timeout_ms)
 {
@@ -36,7 +35,7 @@ bool memfront::graphics_begin()
 memfront& memfront::keys(const std::string& typed)
 {
     for (unsigned char c : typed)
-        key(keyword_for_char(c));
+        key(key_typed(c));
     return *this;
 }
 
@@ -82,49 +81,6 @@ void memfront_start(memfront& fe, bool mono, bool mousepresent)
     pc_reset(mono);
     mouse_poweron(mousepresent);
     host_attach(&fe);
-}
-
-namespace {
-// Scan codes of the US keyboard, set 1, for the characters of the main block.
-uint8_t scanofchar(unsigned char c)
-{
-    static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
-    static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"", "ZXCVBNM<>?"};
-    static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 4; ++r) {
-        if (const char* p = std::strchr(rows[r], c); p && c)
-            return (uint8_t)(first[r] + (p - rows[r]));
-        if (const char* p = std::strchr(shifted[r], c); p && c)
-            return (uint8_t)(first[r] + (p - shifted[r]));
-    }
-    switch (c) {
-    case '`': case '~': return 0x29;
-    case '\\': case '|': return 0x2B;
-    case ' ': return 0x39;
-    case 13: return 0x1C;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    case 27: return 0x01;
-    default: return 0;
-    }
-}
-}  // namespace
-
-uint16_t keyword_for_char(unsigned char c)
-{
-    return (uint16_t)(scanofchar(c) << 8 | c);
-}
-
-uint16_t kw_alt(char letter)
-{
-    return (uint16_t)(scanofchar((unsigned char)std::tolower((unsigned char)letter)) << 8);
-}
-
-uint16_t kw_fn(int n)
-{
-    if (n >= 1 && n <= 10)
-        return (uint16_t)((0x3A + n) << 8);
-    return n == 11 ? kw_f11 : kw_f12;
 }
 
 uint8_t cellch(int x, int y) { return activetext()[y * 160 + x * 2]; }

@@ -1,5 +1,6 @@
 // The memory frontend for tests: a script of keys, mouse events and checks,
-// a fake clock, and the screen read back as cells and text.
+// a fake clock, and the screen read back as cells and text. A test library:
+// the program does not link it. Key words for scripts: host/pc/keyboard.h.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -7,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/frontend.h"
+#include "host/pc/frontend.h"
+#include "host/pc/keyboard.h"
 
 // Thrown when the program waits with nothing left in the script for longer
 // than the memory frontend allows: a test would otherwise hang.
@@ -52,19 +54,6 @@ struct memfront : frontend {
 // Power the PC on with a memory frontend attached (colour text unless mono),
 // a mouse driver installed unless told otherwise.
 void memfront_start(memfront& fe, bool mono = false, bool mousepresent = true);
-
-// BIOS key words for tests and for the frontends' decoders.
-uint16_t keyword_for_char(unsigned char c);  // a typed character: its scan code and character
-enum : uint16_t {
-    kw_esc = 0x011B, kw_enter = 0x1C0D, kw_backspace = 0x0E08, kw_tab = 0x0F09,
-    kw_up = 0x48E0, kw_down = 0x50E0, kw_left = 0x4BE0, kw_right = 0x4DE0,
-    kw_home = 0x47E0, kw_end = 0x4FE0, kw_pgup = 0x49E0, kw_pgdn = 0x51E0,
-    kw_ins = 0x52E0, kw_del = 0x53E0,
-    kw_f1 = 0x3B00, kw_f2 = 0x3C00, kw_f3 = 0x3D00, kw_f9 = 0x4300, kw_f10 = 0x4400,
-    kw_f11 = 0x8500, kw_f12 = 0x8600,
-};
-uint16_t kw_alt(char letter);  // Alt with a letter: character 0, the letter's scan code
-uint16_t kw_fn(int n);         // F1 to F12
 
 // The text screen as the active text mode shows it.
 uint8_t cellch(int x, int y);

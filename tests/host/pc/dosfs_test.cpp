@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "tests/fixture.h"
 
 using dosfs = pcfixture;

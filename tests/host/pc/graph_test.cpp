@@ -1,7 +1,7 @@
 #include <bit>
 #include <cstring>
 
-#include "host/graph.h"
+#include "host/pc/graph.h"
 #include "tests/fixture.h"
 
 namespace {

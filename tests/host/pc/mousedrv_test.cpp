@@ -1,5 +1,5 @@
-#include "host/mousedrv.h"
-#include "host/pc.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
 #include "tests/fixture.h"
 
 using mousedrv = pcfixture;

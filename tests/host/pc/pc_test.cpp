@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/pc.h"
+#include "host/pc/pc.h"
 #include "tests/fixture.h"
 
 // The message of a fatal stop comes after the frontend has given the terminal

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/termkeys.h"
+#include "host/terminal/termkeys.h"
 
 namespace {
 

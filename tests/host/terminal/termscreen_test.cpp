@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/termscreen.h"
-#include "tests/host/vtscreen.h"
+#include "host/pc/cp437.h"
+#include "host/terminal/termscreen.h"
+#include "tests/host/terminal/vtscreen.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "graphics/vgaregs.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/sdlapi.h"
-#include "host/vga.h"
-#include "host/window.h"
-#include "host/window_render.h"
-#include "host/window_sdl.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/window/sdlapi.h"
+#include "host/pc/vga.h"
+#include "host/window/window.h"
+#include "host/window/window_render.h"
+#include "host/window/window_sdl.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -414,7 +414,7 @@ TEST_F(graphicswindow, a_key_in_the_window_ends_a_wait)
     uint64_t t0 = SDL_GetTicks64();
     w->poll(2000);
     EXPECT_LT(SDL_GetTicks64() - t0, 1000u);
-    EXPECT_EQ(takekeys(), std::vector<uint16_t>{kw_esc});
+    EXPECT_EQ(takekeys(), std::vector<uint16_t>{key_esc});
 }
 
 TEST_F(pcwindow, the_text_screen_in_the_vga_font)
