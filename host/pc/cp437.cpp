@@ -52,17 +52,7 @@ const utf8table& table()
         utf8table u{};
         for (int i = 0; i < 256; ++i) {
             char32_t c = cp437_unicode[i];
-            char* o = u.bytes[i];
-            if (c < 0x80) {
-                o[0] = (char)c;
-            } else if (c < 0x800) {
-                o[0] = (char)(0xC0 | c >> 6);
-                o[1] = (char)(0x80 | (c & 0x3F));
-            } else {
-                o[0] = (char)(0xE0 | c >> 12);
-                o[1] = (char)(0x80 | (c >> 6 & 0x3F));
-                o[2] = (char)(0x80 | (c & 0x3F));
-            }
+            utf8_encode(c, u.bytes[i]);
             u.byglyph[i] = {c, (uint8_t)i};
         }
         std::sort(u.byglyph.begin(), u.byglyph.end());
@@ -86,4 +76,56 @@ int cp437_from_unicode(char32_t u)
     if (it == g.end() || it->first != u || it->second < 0x20)
         return -1;  // the pictures of the control range are not typed characters
     return it->second;
+}
+
+size_t utf8_encode(char32_t u, char* o)
+{
+    if (u < 0x80) {
+        o[0] = (char)u;
+        return 1;
+    }
+    if (u < 0x800) {
+        o[0] = (char)(0xC0 | u >> 6);
+        o[1] = (char)(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        o[0] = (char)(0xE0 | u >> 12);
+        o[1] = (char)(0x80 | (u >> 6 & 0x3F));
+        o[2] = (char)(0x80 | (u & 0x3F));
+        return 3;
+    }
+    o[0] = (char)(0xF0 | u >> 18);
+    o[1] = (char)(0x80 | (u >> 12 & 0x3F));
+    o[2] = (char)(0x80 | (u >> 6 & 0x3F));
+    o[3] = (char)(0x80 | (u & 0x3F));
+    return 4;
+}
+
+size_t utf8_decode(const char* s, size_t n, char32_t& u)
+{
+    u = utf8_invalid;
+    if (n == 0)
+        return 0;
+    unsigned char c = (unsigned char)s[0];
+    size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 1) {
+        u = c;
+        return 1;
+    }
+    if (!len)
+        return 1;
+    char32_t v = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if (k >= n)
+            return 0;
+        unsigned char b = (unsigned char)s[k];
+        if ((b & 0xC0) != 0x80)
+            return 1;
+        v = v << 6 | (b & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v >= least[len] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF))
+        u = v;
+    return len;
 }

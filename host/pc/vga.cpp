@@ -4,6 +4,7 @@
 
 #include "host/pc/frontend.h"
 #include "host/pc/pc.h"
+#include "host/pc/text.h"
 
 uint8_t vgadac[768];
 vgadacstate vgaregs;
@@ -73,10 +74,6 @@ bool vga_inretrace(uint64_t us) { return frameinterval(us) % 2 == 0; }
 
 void vga_defaultpalette()
 {
-    static const uint8_t text[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
     // Nine rings of 24 hues: three intensities, three saturations each; a
     // ring walks blue, magenta, red, yellow, green, cyan and back, each
@@ -91,7 +88,8 @@ void vga_defaultpalette()
         {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
     std::memset(vgadac, 0, sizeof vgadac);
     for (int i = 0; i < 16; ++i) {
-        std::memcpy(vgadac + i * 3, text[i], 3);
+        for (int c = 0; c < 3; ++c)
+            vgadac[i * 3 + c] = (uint8_t)(text_rgb[i] >> (16 - 8 * c) >> 2 & 63);  // the text colours
         std::memset(vgadac + (16 + i) * 3, greys[i], 3);
     }
     for (int ring = 0; ring < 9; ++ring)

@@ -66,42 +66,6 @@ void emitmouse(std::vector<termevent>& out, int b, int col, int row, bool press)
         out.push_back({termevent::mousebutton, 0, col, row, driverbutton[b & 3], press});
 }
 
-// Length of the UTF-8 sequence that starts with byte c; 0 when c can't start one.
-size_t utf8len(unsigned char c)
-{
-    if (c >= 0xC2 && c <= 0xDF)
-        return 2;
-    if (c >= 0xE0 && c <= 0xEF)
-        return 3;
-    if (c >= 0xF0 && c <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// A character of UTF-8 at s[i]: bytes taken (0: incomplete at the end of s),
-// the code point in u (0xFFFFFFFF when invalid: one byte dropped).
-size_t utf8char(const std::string& s, size_t i, char32_t& u)
-{
-    unsigned char c = (unsigned char)s[i];
-    size_t len = utf8len(c);
-    u = 0xFFFFFFFF;
-    if (!len)
-        return 1;
-    char32_t v = c & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) {
-        if (i + k >= s.size())
-            return 0;
-        unsigned char b = (unsigned char)s[i + k];
-        if ((b & 0xC0) != 0x80)
-            return 1;
-        v = v << 6 | (b & 0x3F);
-    }
-    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v >= least[len] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF))
-        u = v;
-    return len;
-}
-
 // A typed Unicode character with modifiers.
 uint16_t unicodeword(char32_t u, int mods)
 {
@@ -465,8 +429,8 @@ size_t decodeone(termkeys& d, size_t i, std::vector<termevent>& out)
         return 1;
     }
     char32_t u;
-    size_t len = utf8char(s, i, u);
-    if (len && u != 0xFFFFFFFF)
+    size_t len = utf8_decode(s.data() + i, s.size() - i, u);
+    if (len && u != utf8_invalid)
         emitkey(out, unicodeword(u, 0));
     return len;
 }
@@ -489,12 +453,12 @@ size_t pastetext(termkeys& d, size_t from, size_t to, bool more, std::vector<ter
             emitkey(out, key_char(c, 0));
         } else if (c >= 0x80) {
             char32_t u;
-            size_t len = utf8char(s, i, u);
+            size_t len = utf8_decode(s.data() + i, s.size() - i, u);
             if (len == 0 || i + len > to) {
                 if (more && to == s.size())
                     return i;
                 len = 1;
-            } else if (u != 0xFFFFFFFF) {
+            } else if (u != utf8_invalid) {
                 emitkey(out, unicodeword(u, 0));
             }
             i += len;

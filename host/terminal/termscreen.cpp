@@ -7,11 +7,6 @@
 
 #include "host/pc/cp437.h"
 
-const uint32_t vga_rgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 namespace {
 
 constexpr int cols = 80, rows = 25;
@@ -52,7 +47,7 @@ void addnum(std::string& out, int n) { out += std::to_string(n); }
 void colourparams(std::string& out, termcolors c, int vga, bool bg)
 {
     if (c == term_24bit) {
-        uint32_t rgb = vga_rgb[vga];
+        uint32_t rgb = text_rgb[vga];
         out += bg ? "48;2;" : "38;2;";
         addnum(out, (int)(rgb >> 16));
         out += ';';
@@ -63,7 +58,7 @@ void colourparams(std::string& out, termcolors c, int vga, bool bg)
         static const std::array<uint8_t, 16> table = [] {
             std::array<uint8_t, 16> t{};
             for (int i = 0; i < 16; ++i)
-                t[i] = nearest256(vga_rgb[i]);
+                t[i] = nearest256(text_rgb[i]);
             return t;
         }();
         out += bg ? "48;5;" : "38;5;";
@@ -73,7 +68,7 @@ void colourparams(std::string& out, termcolors c, int vga, bool bg)
     }
 }
 
-void setpen(termscreen& t, const termpen& p, std::string& out)
+void setpen(termscreen& t, const textpen& p, std::string& out)
 {
     if (t.penknown && t.pen == p)
         return;
@@ -140,7 +135,7 @@ void moveto(termscreen& t, int col, int row, const uint8_t* cells, bool mono, st
                 std::string again;
                 for (int x = t.tx; x < col; ++x) {
                     const uint8_t* c = cells + (row * cols + x) * 2;
-                    if (!(termpen_of(c[1], mono) == t.pen)) {
+                    if (!(text_pen(c[1], mono) == t.pen)) {
                         again.clear();
                         break;
                     }
@@ -182,17 +177,6 @@ termcolors termcolors_detect(const char* term, const char* colorterm, const char
     return term_16;
 }
 
-termpen termpen_of(uint8_t a, bool mono)
-{
-    if (!mono)
-        return {(uint8_t)(a & 15), (uint8_t)(a >> 4), false};
-    if ((a & 0x77) == 0)
-        return {0, 0, false};  // invisible
-    if ((a & 0x77) == 0x70)
-        return {0, (uint8_t)(a & 0x80 ? 15 : 7), false};  // reverse
-    return {(uint8_t)(a & 8 ? 15 : 7), 0, (a & 7) == 1};
-}
-
 void termscreen_invalidate(termscreen& t)
 {
     t.painted = false;
@@ -215,7 +199,7 @@ void termscreen_frame(termscreen& t, const uint8_t* cells, bool mono, int cx, in
             if (!full && cells[i] == t.last[i] && cells[i + 1] == t.last[i + 1])
                 continue;
             moveto(t, col, row, cells, mono, out);
-            setpen(t, termpen_of(cells[i + 1], mono), out);
+            setpen(t, text_pen(cells[i + 1], mono), out);
             out += cp437_utf8(cells[i]);
             t.tx = col + 1 < cols ? col + 1 : -1;  // at the right edge the terminals differ
         }

@@ -5,26 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/pc/text.h"
+
 // What the terminal can show.
 enum termcolors : uint8_t { term_16, term_256, term_24bit };
 
 // From TERM and COLORTERM, unless QZ_COLORS ("16", "256", "24bit") says;
 // nullptr for an unset variable.
 termcolors termcolors_detect(const char* term, const char* colorterm, const char* qzcolors);
-
-// VGA text colours 0 to 15 as 0xRRGGBB.
-extern const uint32_t vga_rgb[16];
-
-// How a cell's attribute looks: foreground and background as VGA colours.
-struct termpen {
-    uint8_t fg, bg;
-    bool underline;
-    bool operator==(const termpen&) const = default;
-};
-// Colour: low nibble foreground, high nibble background (bit 7 a bright
-// background, not blink). Mono (mode 7): normal, bright, reverse, underline
-// and invisible, in the greys of the palette.
-termpen termpen_of(uint8_t attr, bool mono);
 
 // The terminal as our output left it.
 struct termscreen {
@@ -34,7 +22,7 @@ struct termscreen {
     uint8_t last[4000];
     int tx = -1, ty = -1;      // the terminal's cursor; -1 when not known
     bool penknown = false;
-    termpen pen{};
+    textpen pen{};
     bool cursorshown = false;  // the terminal's cursor is known to be visible
 };
 

@@ -1,5 +1,7 @@
 #include "host/window/window_keys.h"
 
+#include <cstring>
+
 #include "host/pc/cp437.h"
 #include "host/pc/keyboard.h"
 
@@ -106,33 +108,13 @@ keyresult window_keydown(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, uint16_
 std::vector<uint16_t> window_textwords(const char* utf8, uint8_t scan)
 {
     std::vector<uint16_t> out;
-    const unsigned char* p = (const unsigned char*)utf8;
-    while (*p) {
+    for (size_t at = 0, n = std::strlen(utf8); at < n;) {
         char32_t u;
-        int n;
-        if (*p < 0x80) {
-            u = *p;
-            n = 1;
-        } else if ((*p & 0xE0) == 0xC0) {
-            u = *p & 0x1F;
-            n = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            u = *p & 0x0F;
-            n = 3;
-        } else if ((*p & 0xF8) == 0xF0) {
-            u = *p & 0x07;
-            n = 4;
-        } else {
-            ++p;  // a stray continuation byte
-            continue;
-        }
-        int i = 1;
-        for (; i < n && (p[i] & 0xC0) == 0x80; ++i)
-            u = u << 6 | (p[i] & 0x3F);
-        p += i;
-        if (i < n)
-            continue;  // cut short
-        int c = cp437_from_unicode(u);
+        size_t len = utf8_decode(utf8 + at, n - at, u);
+        if (len == 0)
+            break;  // cut short
+        at += len;
+        int c = u == utf8_invalid ? -1 : cp437_from_unicode(u);
         if (c < 0)
             continue;
         uint8_t s = scan ? scan : c < 0x80 ? key_scanof((unsigned char)c) : 0;

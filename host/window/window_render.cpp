@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-const uint32_t textcolours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+#include "host/pc/text.h"
 
 winrect window_layout(int outw, int outh, int srcw, int srch)
 {
@@ -39,30 +37,6 @@ void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac)
         s.px[i] = pal[pixels[i]];
 }
 
-namespace {
-
-struct cellcolours {
-    uint32_t fg, bg;
-    bool underline;
-};
-
-cellcolours colourcell(uint8_t a) { return {textcolours[a & 0x0F], textcolours[a >> 4], false}; }
-
-// The monochrome display's reading of an attribute.
-cellcolours monocell(uint8_t a)
-{
-    const uint32_t black = 0x000000, dark = 0x555555, grey = 0xAAAAAA, white = 0xFFFFFF;
-    int fg = a & 7, bg = (a >> 4) & 7;
-    bool intense = a & 0x08, brightbg = a & 0x80;
-    if (fg == 0 && bg == 7)
-        return {intense ? dark : black, brightbg ? white : grey, false};  // reverse
-    if (fg == 0 && bg == 0)
-        return {black, black, false};  // hidden
-    return {intense ? white : grey, black, fg == 1};
-}
-
-}  // namespace
-
 void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cury)
 {
     // Each glyph row as eight all-ones or all-zero masks: a pixel is then
@@ -79,8 +53,8 @@ void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cu
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             uint8_t ch = cells[(row * 80 + col) * 2], a = cells[(row * 80 + col) * 2 + 1];
-            cellcolours c = mono ? monocell(a) : colourcell(a);
-            const uint32_t bg = c.bg, diff = c.fg ^ c.bg;
+            const textpen c = text_pen(a, mono);
+            const uint32_t bg = text_rgb[c.bg], diff = text_rgb[c.fg] ^ bg;
             const uint8_t* glyph = textfont8x16 + ch * 16;
             const bool cursor = col == curx && row == cury;
             uint32_t* p = s.px.data() + row * 16 * 640 + col * 8;

@@ -16,9 +16,6 @@ inline uint8_t dac8(uint8_t v)
     return (uint8_t)(v << 2 | v >> 4);
 }
 
-// The 16 colours of the colour text modes, as their DAC registers give them.
-extern const uint32_t textcolours[16];
-
 struct winrect {
     int x, y, w, h;
 };
@@ -38,10 +35,8 @@ struct winscreen {
 // Mode 13h: 64000 pixels through the 256 DAC registers.
 void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac);
 
-// A text screen of 4000 bytes (character, attribute). Colour: bit 7 of the
-// attribute gives a bright background (no blinking). Mono (mode 7): grey
-// levels by the monochrome attribute rules (normal, intense, reverse,
-// underline, hidden). The cursor, at 0-based cell curx, cury (none when off
+// A text screen of 4000 bytes (character, attribute), each cell in the
+// colours of text_pen (host/pc/text.h), mono in mode 7. The cursor, at 0-based cell curx, cury (none when off
 // the screen), is the cell's two bottom rows in its foreground colour.
 void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cury);
 

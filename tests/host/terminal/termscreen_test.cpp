@@ -55,7 +55,7 @@ void expectshown(const vtscreen& vt, const cells& c, termcolors depth, bool mono
         for (int x = 0; x < 80 && bad < 5; ++x) {
             uint8_t ch = c.b[(y * 80 + x) * 2], attr = c.b[(y * 80 + x) * 2 + 1];
             vtcell got = vt.cell(x, y);
-            termpen p = termpen_of(attr, mono);
+            textpen p = text_pen(attr, mono);
             bool ok = got.ch == cp437_unicode[ch] && got.fg == expected(depth, p.fg) &&
                       got.bg == expected(depth, p.bg) && got.underline == p.underline;
             if (!ok) {
@@ -209,7 +209,7 @@ TEST(termscreen, mono_attributes)
 {
     struct {
         uint8_t attr;
-        termpen pen;
+        textpen pen;
         const char* what;
     } table[] = {
         {0x07, {7, 0, false}, "normal"},
@@ -224,7 +224,7 @@ TEST(termscreen, mono_attributes)
         {0x1F, {15, 0, false}, "a colour attribute: bright"},
     };
     for (const auto& row : table)
-        EXPECT_EQ(termpen_of(row.attr, true), row.pen) << row.what;
+        EXPECT_EQ(text_pen(row.attr, true), row.pen) << row.what;
 }
 
 TEST(termscreen, colour_depth_from_the_environment)

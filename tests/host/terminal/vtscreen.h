@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/pc/cp437.h"
+
 struct vtcolour {
     bool rgb;
     uint32_t value;  // 0xRRGGBB, or the palette index
@@ -55,17 +57,8 @@ struct vtscreen {
     {
         std::string s;
         for (int x = 0; x < cols; ++x) {
-            char32_t u = cell(x, row).ch;
-            if (u < 0x80) {
-                s += (char)u;
-            } else if (u < 0x800) {
-                s += (char)(0xC0 | u >> 6);
-                s += (char)(0x80 | (u & 0x3F));
-            } else {
-                s += (char)(0xE0 | u >> 12);
-                s += (char)(0x80 | (u >> 6 & 0x3F));
-                s += (char)(0x80 | (u & 0x3F));
-            }
+            char b[4];
+            s.append(b, utf8_encode(cell(x, row).ch, b));
         }
         return s;
     }

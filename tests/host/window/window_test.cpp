@@ -13,6 +13,7 @@
 #include "host/pc/graph.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
+#include "host/pc/text.h"
 #include "host/window/sdlapi.h"
 #include "host/pc/vga.h"
 #include "host/window/window.h"
@@ -355,6 +356,9 @@ TEST_F(graphicswindow, keys_become_bios_key_words)
         {"Alt-X", SDL_SCANCODE_X, 'x', KMOD_RALT, nullptr, {0x2D00}},
         {"Alt-1", SDL_SCANCODE_1, '1', KMOD_LALT, nullptr, {0x7800}},
         {"Ctrl-A", SDL_SCANCODE_A, 'a', KMOD_LCTRL, nullptr, {0x1E01}},
+        {"Ctrl-[", SDL_SCANCODE_LEFTBRACKET, '[', KMOD_LCTRL, nullptr, {0x1A1B}},
+        {"Ctrl with the ISO key beside Enter, scan code 2Bh as \\", SDL_SCANCODE_NONUSHASH, '#', KMOD_LCTRL,
+         nullptr, {0x2B1C}},
         {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, nullptr, {0x3B00}},
         {"F9", SDL_SCANCODE_F9, SDLK_F9, 0, nullptr, {0x4300}},
         {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, nullptr, {0x4400}},
@@ -429,7 +433,7 @@ TEST_F(pcwindow, the_text_screen_in_the_vga_font)
     w->present();
     for (auto& c : cells) {
         int col = 10 + c[2], row = 3;
-        uint32_t fg = textcolours[c[1] & 15], bg = textcolours[c[1] >> 4];  // bit 7: bright, no blink
+        uint32_t fg = text_rgb[c[1] & 15], bg = text_rgb[c[1] >> 4];  // bit 7: bright, no blink
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x) {
                 bool on = textfont8x16[c[0] * 16 + y] & (0x80 >> x);
@@ -438,13 +442,13 @@ TEST_F(pcwindow, the_text_screen_in_the_vga_font)
             }
     }
     // The cursor: the two bottom rows of the cell where gotoxy put it.
-    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 15), textcolours[7]);
-    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 14), textcolours[7]);
-    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 13), textcolours[0]);
-    EXPECT_EQ(shown(640, 400, 30 * 8 + 3, 7 * 16 + 15), textcolours[0]);
+    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 15), text_rgb[7]);
+    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 14), text_rgb[7]);
+    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 13), text_rgb[0]);
+    EXPECT_EQ(shown(640, 400, 30 * 8 + 3, 7 * 16 + 15), text_rgb[0]);
     gotoxy(1, 1);
     w->present();
-    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 15), textcolours[0]);
+    EXPECT_EQ(shown(640, 400, 29 * 8 + 3, 7 * 16 + 15), text_rgb[0]);
 }
 
 TEST_F(pcwindow, the_font_has_every_code_page_437_glyph)
@@ -482,7 +486,7 @@ TEST_F(pcwindow, mono_text_in_grey_levels)
     };
     const testcase cases[] = {
         {0x07, 0xAAAAAA, 0x000000}, {0x0F, 0xFFFFFF, 0x000000}, {0x70, 0x000000, 0xAAAAAA},
-        {0x78, 0x555555, 0xAAAAAA}, {0x00, 0x000000, 0x000000}, {0x1F, 0xFFFFFF, 0x000000},
+        {0x78, 0x000000, 0xAAAAAA}, {0x00, 0x000000, 0x000000}, {0x1F, 0xFFFFFF, 0x000000},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         scrnprint("\xDB ", (int)i * 2, 0, cases[i].attr);
@@ -515,8 +519,8 @@ TEST_F(pcwindow, the_text_pointer_and_the_mouse_in_cells)
     w->present();
     // The driver's text pointer inverts the cell's colours: grey on black
     // becomes black on grey; the text buffer keeps its own.
-    EXPECT_EQ(shown(640, 400, 10 * 8 + 1, 5 * 16 + 1), textcolours[7]);
-    EXPECT_EQ(shown(640, 400, 11 * 8 + 1, 5 * 16 + 1), textcolours[0]);
+    EXPECT_EQ(shown(640, 400, 10 * 8 + 1, 5 * 16 + 1), text_rgb[7]);
+    EXPECT_EQ(shown(640, 400, 11 * 8 + 1, 5 * 16 + 1), text_rgb[0]);
     EXPECT_EQ(std::vector<uint8_t>(pc.color, pc.color + 4000), before);
 }
 
@@ -543,7 +547,7 @@ TEST_F(pcwindow, graphics_mode_in_the_same_window)
     scrnprint("X", 0, 0, 0x0F);
     w->present();
     EXPECT_EQ(window_picture(w).w % 640, 0);
-    EXPECT_EQ(shown(640, 400, 0, 0), textcolours[0]);
+    EXPECT_EQ(shown(640, 400, 0, 0), text_rgb[0]);
 }
 
 TEST(windowopen, without_a_display_it_says_why)
