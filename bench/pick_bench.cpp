@@ -17,7 +17,7 @@ namespace {
 
 void graphics()
 {
-    pc_reset(false);
+    pc_poweron(false, false);
     int gd = 0, gm = 0;
     installuserdriver("SVGA256", DetectVGA256);
     initgraph(&gd, &gm, "");

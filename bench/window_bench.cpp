@@ -16,8 +16,7 @@ frontend* openwindow(benchmark::State& state, bool graphics)
 {
     window_offscreen();
     pc.fe = nullptr;
-    pc_reset(false);
-    mouse_poweron(true);
+    pc_poweron(false, true);
     const char* why = "";
     frontend* w = graphics ? window_graphics_open(&why) : window_open(&why);
     if (!w) {

@@ -52,8 +52,7 @@ int main(int argc, char** argv)
         return 1;
     }
     timedfront fe(w, w->now_us() + (uint64_t)seconds * 1'000'000);
-    pc_reset(false);
-    mouse_poweron(true);
+    pc_poweron(false, true);
     host_attach(&fe);
     scrn = MK_FP(0xB800, 0);
     initmouse();

@@ -110,8 +110,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qz: %s\n", why);
         return 1;
     }
-    pc_reset(mono);
-    mouse_poweron(true);
+    pc_poweron(mono, true);
     host_attach(fe);
     dosmain(!project.empty());
     fe->present();

@@ -4,8 +4,6 @@
 #include "host/pc/dos.h"
 #include "host/pc/pc.h"
 
-int bellcount;
-
 void clrscr()
 {
     uint8_t* t = activetext();
@@ -80,5 +78,5 @@ int getch()
 void putch(int c)
 {
     if (c == 7)
-        ++bellcount;
+        ++pc.bells;
 }

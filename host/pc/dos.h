@@ -23,9 +23,6 @@ bool bios_takechar(uint8_t ch);
 // INT 21h function 0Ch without a following read: drop every waiting key.
 void bios_flushkeys();
 
-// How many times the bell rang (putch(7)); frontends ring it for real.
-extern int bellcount;
-
 // Directory search. Attribute 0 finds ordinary files only. One search at a
 // time, as with DOS's disk transfer area.
 struct ffblk {
@@ -36,6 +33,8 @@ struct ffblk {
 };
 int findfirst(const char* mask, ffblk* ff, int attrib);
 int findnext(ffblk* ff);
+// Power on: no search under way.
+void dos_poweron();
 
 // access(name, 0): 0 when the file exists. Declared in the dos namespace so
 // that it never meets the C library's access().

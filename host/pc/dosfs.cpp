@@ -134,6 +134,8 @@ int findfirst(const char* mask, ffblk* ff, int attrib)
     return findnext(ff);
 }
 
+void dos_poweron() { search.clear(); }
+
 int findnext(ffblk* ff)
 {
     int i = ff->ff_index + 1;

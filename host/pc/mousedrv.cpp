@@ -73,34 +73,34 @@ void int33(mouseregs& r)
     if (!mouse.installed)
         return;  // no driver: the interrupt returns what it was given
     switch (fn) {
-    case 0:
+    case mouse_reset:
         driverreset();
         r.ax = 0xFFFF;
         r.bx = 2;
         break;
-    case 1:
+    case mouse_show:
         if (mouse.visible < 0)
             ++mouse.visible;
         break;
-    case 2:
+    case mouse_hide:
         --mouse.visible;
         break;
-    case 3:
+    case mouse_getstate:
         host_wait(0);
         r.bx = mouse.buttons;
         r.cx = (uint16_t)mouse.x;
         r.dx = (uint16_t)mouse.y;
         break;
-    case 4:
+    case mouse_setpos:
         place((int16_t)r.cx, (int16_t)r.dx);
         break;
-    case 5:
-    case 6: {
+    case mouse_presses:
+    case mouse_releases: {
         unsigned b = r.bx < 3 ? r.bx : 0;
-        if ((fn == 5 ? mouse.presses[b] : mouse.releases[b]) == 0)
+        if ((fn == mouse_presses ? mouse.presses[b] : mouse.releases[b]) == 0)
             host_wait(host_idle_ms / 2);  // nothing to report: a poll that finds nothing sleeps
         r.ax = mouse.buttons;
-        if (fn == 5) {
+        if (fn == mouse_presses) {
             r.bx = mouse.presses[b];
             r.cx = (uint16_t)mouse.pressx[b];
             r.dx = (uint16_t)mouse.pressy[b];
@@ -113,12 +113,12 @@ void int33(mouseregs& r)
         }
         break;
     }
-    case 7:
-    case 8: {
+    case mouse_xrange:
+    case mouse_yrange: {
         int lo = (int16_t)r.cx, hi = (int16_t)r.dx;
         if (lo > hi)
             std::swap(lo, hi);
-        if (fn == 7) {
+        if (fn == mouse_xrange) {
             mouse.minx = lo;
             mouse.maxx = hi;
         } else {
@@ -128,7 +128,7 @@ void int33(mouseregs& r)
         place(mouse.x, mouse.y);
         break;
     }
-    case 9:
+    case mouse_setshape:
         mouse.hotx = (int16_t)r.bx;
         mouse.hoty = (int16_t)r.cx;
         if (r.esdx)

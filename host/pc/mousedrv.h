@@ -1,9 +1,23 @@
-// The mouse driver behind INT 33h, functions 0 to 9.
+// The mouse driver behind INT 33h, functions 0 to 9 (int33fn).
 // Positions are in driver units: x 0 to 639 and y 0 to 199 on every screen
 // the system uses; in text modes both move in steps of 8 (one cell), in the
 // 320x200 mode x counts half pixels.
 #pragma once
 #include <cstdint>
+
+// The functions of INT 33h (AX).
+enum int33fn : uint16_t {
+    mouse_reset = 0,      // reset the driver: AX FFFFh and BX 2 buttons when installed
+    mouse_show = 1,       // show the pointer (the counter up to 0)
+    mouse_hide = 2,       // hide it (the counter down)
+    mouse_getstate = 3,   // BX buttons, CX x, DX y
+    mouse_setpos = 4,     // move the pointer to CX, DX
+    mouse_presses = 5,    // presses of button BX since the last call, and where the last was
+    mouse_releases = 6,   // releases likewise
+    mouse_xrange = 7,     // CX to DX
+    mouse_yrange = 8,     // CX to DX
+    mouse_setshape = 9,   // graphics pointer: hot spot BX, CX, masks at ES:DX
+};
 
 struct mouseregs {
     uint16_t ax, bx, cx, dx;
@@ -28,7 +42,7 @@ struct mousedriver {
 
 extern mousedriver mouse;
 
-// Power on: installed or not; everything else as after function 0.
+// Power on (pc_poweron): installed or not; everything else as after function 0.
 void mouse_poweron(bool installed);
 
 // From a frontend: the device moved to a point given in the units of a

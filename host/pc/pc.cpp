@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/pc/dos.h"
 #include "host/pc/frontend.h"
 #include "host/pc/graph.h"
 #include "host/pc/mousedrv.h"
@@ -49,20 +50,21 @@ void int10_setmode(uint8_t mode)
     pc.curx = pc.cury = 1;
 }
 
-void pc_reset(bool mono)
+void pc_poweron(bool mono, bool mousepresent)
 {
-    frontend* fe = pc.fe;
     std::memset(pc.bda, 0, sizeof pc.bda);
     std::memset(pc.vga, 0, sizeof pc.vga);
     pc.keys.clear();
     pc.getch_pending = -1;
+    pc.bells = 0;
     pc.textmode = mono ? mode_mono_text : mode_color_text;
     pc.normalattr = 0x07;
     int10_setmode(pc.textmode);
     blanktext(mono ? pc.color : pc.mono, mono ? sizeof pc.color : sizeof pc.mono);
-    pc.fe = fe;
     vga_poweron();
     graph_poweron();
+    mouse_poweron(mousepresent);
+    dos_poweron();
 }
 
 void host_attach(frontend* fe)

@@ -1,6 +1,9 @@
 // The emulated PC: memory that the program addresses by segment, the BIOS data
-// byte of the video mode, the keyboard queue, the cursor and the clock.
-// Plain state with no OS calls; a frontend presents it and feeds it input.
+// byte of the video mode, the keyboard queue, the cursor, the speaker and the
+// clock. Plain state with no OS calls; a frontend presents it and feeds it
+// input. Each device keeps its state in its own file of host/pc beside this
+// one (the mouse driver, the VGA, the graphics library, the DOS directory
+// search), and pc_poweron resets them all.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -25,6 +28,7 @@ struct pcstate {
     int curx, cury;             // cursor, counted from 1
     std::deque<uint16_t> keys;  // BIOS key words: character low, scan code high
     int getch_pending;          // scan code that getch hands out next, or -1
+    int bells;                  // how many times the bell rang (putch(7)); frontends ring it for real
     uint64_t clock_us;          // the frontend's clock, read at every wait
     frontend* fe;
 };
@@ -41,8 +45,11 @@ inline uint8_t& biosvideomode() { return pc.bda[0x49]; }
 // The text buffer that the current text mode shows.
 uint8_t* activetext();
 
-// Power on: zero memory, text mode 3 or 7 with a blank screen, empty queues.
-void pc_reset(bool mono);
+// Power on the whole PC: zero memory, text mode 3 or 7 (mono) with a blank
+// screen, empty queues, the bell not rung, and every device as at power-on:
+// the mouse driver (installed, or no mouse), the VGA, the graphics library,
+// the DOS directory search. The frontend stays attached.
+void pc_poweron(bool mono, bool mousepresent);
 
 // Set a video mode as INT 10h function 0 does: text modes clear their buffer
 // to blanks in attribute 07h; mode 13h clears the frame buffer.

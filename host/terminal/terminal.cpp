@@ -302,8 +302,8 @@ void termfront::present()
         mouse_overlay_text(cells);
         termscreen_frame(scr, cells, biosvideomode() == mode_mono_text, pc.curx - 1, pc.cury - 1, out);
     }
-    if (bellcount != bells) {
-        bells = bellcount;
+    if (pc.bells != bells) {
+        bells = pc.bells;
         out += '\a';
     }
     if (!out.empty())
@@ -453,7 +453,7 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
     t->opengraphics = graphics;
     t->scr.colors = termcolors_detect(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
     t->escdelay_ms = termkeys_escdelay(std::getenv("QZ_ESCDELAY"));
-    t->bells = bellcount;
+    t->bells = pc.bells;
     t->cols = t->rows = 0;
     t->checksize();
     instance = t;

@@ -19,7 +19,6 @@ struct gtexttest : pcfixture {
         installuserdriver("SVGA256", detect0);
         initgraph(&gd, &gm, "");
         ASSERT_EQ(graphresult(), grOk);
-        bellcount = 0;
     }
     void TearDown() override
     {
@@ -167,17 +166,17 @@ TEST_F(gtexttest, ggets_full_line_rings_bell_and_hides_cursor)
         .then([&] {
             EXPECT_TRUE(glyphat(x0 + 32, 0, 'e', 15, 0));
             EXPECT_TRUE(blank(x0 + 40, 0, 319, 7, 0));
-            EXPECT_EQ(bellcount, 0);
+            EXPECT_EQ(pc.bells, 0);
         })
         .keys("f")
         .then([&] {
-            EXPECT_EQ(bellcount, 1);
+            EXPECT_EQ(pc.bells, 1);
             EXPECT_TRUE(blank(x0 + 40, 0, 319, 7, 0));
         })
         .key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abcde");
-    EXPECT_EQ(bellcount, 1);
+    EXPECT_EQ(pc.bells, 1);
 }
 
 TEST_F(gtexttest, ggets_room_is_measured_in_the_viewport)
@@ -190,7 +189,7 @@ TEST_F(gtexttest, ggets_room_is_measured_in_the_viewport)
     fe.keys("abcdefg").key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abcde");
-    EXPECT_EQ(bellcount, 2);
+    EXPECT_EQ(pc.bells, 2);
     EXPECT_TRUE(glyphat(100, 10, 'a', getcolor(), 0));
 
     moveto(48 - 8, 0);  // room for the cursor only
@@ -204,7 +203,7 @@ TEST_F(gtexttest, ggets_limits_to_the_callers_buffer)
     fe.keys("abcd").key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abc");
-    EXPECT_EQ(bellcount, 1);
+    EXPECT_EQ(pc.bells, 1);
 }
 
 TEST_F(gtexttest, ggets_stores_control_bytes_and_scan_codes)

@@ -78,8 +78,7 @@ memfront& memfront::wait(int ms)
 void memfront_start(memfront& fe, bool mono, bool mousepresent)
 {
     pc.fe = nullptr;
-    pc_reset(mono);
-    mouse_poweron(mousepresent);
+    pc_poweron(mono, mousepresent);
     host_attach(&fe);
 }
 

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
+#include "host/pc/vga.h"
 #include "tests/fixture.h"
 
 // The message of a fatal stop comes after the frontend has given the terminal
@@ -34,4 +38,42 @@ TEST(hostexit, message_follows_the_frontends_restore)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(out, "terminal restored\nNot enough memory.\n");
+}
+
+// Power-on resets every part of the PC, whatever the program left in it.
+TEST_F(pcfixture, power_on_resets_every_part)
+{
+    writefile("A.TXT", "a");
+    ffblk ff;
+    ASSERT_EQ(findfirst("*.*", &ff, 0), 0);
+    putch(7);
+    host_pushkey(key_esc);
+    pc.getch_pending = 0x3B;
+    mouseregs show{mouse_show, 0, 0, 0, nullptr};
+    int33(show);
+    mouse_feed_button(0, true);
+    outportb(0x3C8, 0);
+    outportb(0x3C9, 63);
+    installuserdriver("SVGA256", [] { return 0; });
+    int gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    ASSERT_TRUE(graph_active());
+    pc.vga[100] = 5;
+
+    pc_poweron(true, false);
+    EXPECT_EQ(pc.bells, 0);
+    EXPECT_TRUE(pc.keys.empty());
+    EXPECT_EQ(pc.getch_pending, -1);
+    EXPECT_EQ(biosvideomode(), mode_mono_text);
+    EXPECT_EQ(pc.mono[0], ' ');
+    EXPECT_EQ(pc.vga[100], 0);
+    ff.ff_index = -1;
+    EXPECT_EQ(findnext(&ff), -1);  // no search under way
+    EXPECT_FALSE(mouse.installed);
+    EXPECT_EQ(mouse.visible, -1);
+    EXPECT_EQ(mouse.buttons, 0);
+    EXPECT_EQ(mouse.presses[0], 0);
+    EXPECT_EQ(vgadac[0], 0);  // the default palette: colour 0 black
+    EXPECT_FALSE(graph_active());
+    EXPECT_EQ(installuserdriver("OTHER", nullptr), first_user_driver);  // no drivers installed
 }
