@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "compiler/ansiart.h"
@@ -111,8 +110,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     if (output.empty())
         return 2;
     output = upper(output);
-    std::error_code ec;
-    if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
+    if (dos_samefile(output.c_str(), project.c_str())) {
         std::fprintf(err, "qz: %s is the project file: give another output name\n", printable(output).c_str());
         return 1;
     }
@@ -250,8 +248,7 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "qz: can't read %s\n", art.c_str());
         return 1;
     }
-    std::error_code ec;
-    if (std::filesystem::equivalent(art, dos_resolve(output.c_str()), ec)) {
+    if (dos_isfile(output.c_str(), art.c_str())) {
         std::fprintf(err, "qz: %s is the art itself: give another output name\n", output.c_str());
         return 1;
     }

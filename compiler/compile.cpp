@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "compiler/cells.h"
@@ -118,15 +116,9 @@ bool isinput(const char* output)
     inputs.push_back(withext(qz.fontpictx, ".PCX"));
     if (qz.fontpicty[0])
         inputs.push_back(withext(qz.fontpicty, ".PCX"));
-    std::string out = dos_resolve(output);
-    if (out.empty())
-        return false;
-    for (auto& in : inputs) {
-        std::string p = dos_resolve(in.c_str());
-        std::error_code ec;
-        if (!p.empty() && std::filesystem::equivalent(out, p, ec))
+    for (auto& in : inputs)
+        if (dos_samefile(output, in.c_str()))
             return true;
-    }
     return false;
 }
 

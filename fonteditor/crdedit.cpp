@@ -25,7 +25,7 @@ void readfontname(char* name)
 {
     name[0] = 0;
     gotoxy(15, 1);
-    input(name, 8, 1, 0x0F);
+    input(name, 8, input_upper, 0x0F);
     gotoxy(1, 1);
 }
 

@@ -49,6 +49,12 @@ int access(const char* name, int amode);
 // name (a path separator, a drive, an empty base).
 std::string dos_resolve(const char* name);
 
+// Whether two DOS file names name the same file (one file under two names,
+// through a link, or in two letter cases), and whether a DOS file name names
+// the file at a host path; false where a file doesn't exist.
+bool dos_samefile(const char* a, const char* b);
+bool dos_isfile(const char* name, const char* hostpath);
+
 // fopen for a DOS file name; nullptr when it can't be opened or the name is
 // not a DOS file name.
 FILE* dos_fopen(const char* name, const char* mode);

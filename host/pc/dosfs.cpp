@@ -180,6 +180,22 @@ std::string dos_resolve(const char* name)
     return found.empty() ? n : found;
 }
 
+namespace {
+
+// The same file, by device and inode.
+bool samestat(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool dos_samefile(const char* a, const char* b) { return samestat(dos_resolve(a), dos_resolve(b)); }
+
+bool dos_isfile(const char* name, const char* hostpath) { return samestat(dos_resolve(name), hostpath ? hostpath : ""); }
+
 namespace dos {
 int access(const char* name, int amode)
 {
