@@ -103,6 +103,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "Usage: qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n");
         return 2;
     }
+    dos_dirindex names;  // the names, the check and the compile resolve from one reading
     std::string project = batchname(argv[0], ".QZ", err);
     if (project.empty())
         return 2;

@@ -95,6 +95,7 @@ std::string charlist(const std::vector<int>& codes)
 
 std::vector<checkline> checkintro()
 {
+    dos_dirindex names;  // every input resolved from one reading of the directory
     checker c;
     if (FILE* s = openstub())
         std::fclose(s);

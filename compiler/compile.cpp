@@ -306,6 +306,7 @@ FILE* openstub(std::string* where)
 compileresult compileto(const char* output)
 {
     std::memset(&offsets, 0, sizeof offsets);
+    dos_dirindex names;  // every input resolved from one reading of the directory
     compilejob j;
     j.output = output;
     crdfile crd;

@@ -49,6 +49,19 @@ int access(const char* name, int amode);
 // name (a path separator, a drive, an empty base).
 std::string dos_resolve(const char* name);
 
+// While one stands, the directory is read once for every name that differs
+// from its file's in letter case, rather than once for each such name: a
+// command that resolves many names (a compile, a check) takes one, and its
+// time does not grow with the directory's size. A file that the program
+// creates meanwhile is found; what others change in the directory then may
+// not be. Nested ones share the first one's reading.
+struct dos_dirindex {
+    dos_dirindex();
+    ~dos_dirindex();
+    dos_dirindex(const dos_dirindex&) = delete;
+    dos_dirindex& operator=(const dos_dirindex&) = delete;
+};
+
 // Whether two DOS file names name the same file (one file under two names,
 // through a link, or in two letter cases), and whether a DOS file name names
 // the file at a host path; false where a file doesn't exist.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/pc/dos.h"
@@ -148,6 +149,67 @@ int findnext(ffblk* ff)
     return 0;
 }
 
+namespace {
+
+// The directory's names by their capitals, read once while an index stands.
+int indexdepth = 0;
+bool indexread = false;
+std::unordered_map<std::string, std::vector<std::string>> indexed;
+
+std::string capitals(const std::string& s)
+{
+    std::string u = s;
+    for (char& c : u)
+        c = (char)up((unsigned char)c);
+    return u;
+}
+
+// The names of the current directory that match n in another letter case.
+std::vector<std::string> othercases(const std::string& n)
+{
+    std::vector<std::string> out;
+    if (indexdepth > 0 && !indexread) {
+        indexed.clear();
+        std::error_code ec;
+        for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+            std::string cand = it->path().filename().string();
+            indexed[capitals(cand)].push_back(std::move(cand));
+        }
+        indexread = true;
+    }
+    if (indexdepth > 0) {
+        auto it = indexed.find(capitals(n));
+        if (it != indexed.end())
+            out = it->second;
+        return out;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec))
+        if (std::string cand = it->path().filename().string(); sameci(cand, n))
+            out.push_back(std::move(cand));
+    return out;
+}
+
+// A file of the program's own took a name: the index reads the directory
+// again when it is next asked.
+void namesmoved() { indexread = false; }
+
+}  // namespace
+
+dos_dirindex::dos_dirindex()
+{
+    if (indexdepth++ == 0)
+        indexread = false;
+}
+
+dos_dirindex::~dos_dirindex()
+{
+    if (--indexdepth == 0) {
+        indexed.clear();
+        indexread = false;
+    }
+}
+
 std::string dos_resolve(const char* name)
 {
     if (!name)
@@ -164,13 +226,9 @@ std::string dos_resolve(const char* name)
         return n;
     // Of several names in other letter cases, a file goes before anything
     // else, and the same one is taken whatever order the directory lists.
-    std::error_code ec;
     std::string found;
     bool foundfile = false;
-    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string cand = it->path().filename().string();
-        if (!sameci(cand, n))
-            continue;
+    for (const std::string& cand : othercases(n)) {
         bool file = regularfile(cand);
         if (found.empty() || (file && !foundfile) || (file == foundfile && cand < found)) {
             found = cand;
@@ -214,11 +272,15 @@ FILE* dos_fopen(const char* name, const char* mode)
         return nullptr;
     }
     std::error_code ec;
-    if (fs::exists(p, ec) && !regularfile(p)) {
+    bool existed = fs::exists(p, ec);
+    if (existed && !regularfile(p)) {
         errno = EISDIR;
         return nullptr;
     }
-    return std::fopen(p.c_str(), mode);
+    FILE* f = std::fopen(p.c_str(), mode);
+    if (f && !existed)
+        namesmoved();
+    return f;
 }
 
 namespace {
@@ -394,10 +456,12 @@ bool dos_commit(dos_newfile& nf)
     nf.f = nullptr;
     if (ok)
         ok = ::rename(nf.temp.c_str(), nf.target.c_str()) == 0;
-    if (ok)
+    if (ok) {
         syncdir();
-    else
+        namesmoved();
+    } else {
         ::unlink(nf.temp.c_str());
+    }
     droppending(nf.slot);
     nf = dos_newfile{};
     return ok;

@@ -168,3 +168,31 @@ TEST_F(dosfs, a_signal_that_the_program_takes_and_goes_on_keeps_the_new_file)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// One reading of the directory for a whole command resolves every name as a
+// reading for each name does, and sees the files the program writes meanwhile.
+TEST_F(dosfs, an_index_of_the_directory_resolves_as_each_reading_does)
+{
+    for (const char* n : {"back1.pcx", "Font.Pcx", "FONT.pcx", "demo.txt", "QZ.EXE"})
+        writefile(n, "x");
+    std::filesystem::create_directory("Demo.Txt");
+    std::filesystem::create_directory("dir.bin");
+    const char* names[] = {"BACK1.PCX", "FONT.PCX", "DEMO.TXT", "QZ.EXE", "qz.exe", "DIR.BIN", "NEW.EXE", ".X", "A/B"};
+    std::vector<std::string> each;
+    for (const char* n : names)
+        each.push_back(dos_resolve(n));
+    EXPECT_EQ(each[1], "FONT.pcx");  // the first of two files in byte order
+    EXPECT_EQ(each[2], "demo.txt");  // the file, not the directory
+    dos_dirindex index;
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(dos_resolve(names[i]), each[i]) << names[i];
+
+    dos_newfile nf;
+    ASSERT_TRUE(dos_create(nf, "out.exe"));
+    ASSERT_TRUE(dos_commit(nf));
+    EXPECT_EQ(dos_resolve("OUT.EXE"), "out.exe");
+    FILE* f = dos_fopen("made.crd", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(dos_resolve("MADE.CRD"), "made.crd");
+}
