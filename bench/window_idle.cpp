@@ -26,10 +26,13 @@ struct timedfront : frontend {
     uint64_t end_us;
     bool typed = false;
     timedfront(frontend* w, uint64_t e) : in(w), end_us(e) {}
-    void present() override { in->present(); }
+    bool present() override { return in->present(); }
     void poll(int timeout_ms) override
     {
-        in->poll(timeout_ms);
+        // A wait until input lasts until the time is up at the most.
+        uint64_t now = in->now_us();
+        int left = now >= end_us ? 0 : (int)((end_us - now + 999) / 1000);
+        in->poll(typed || timeout_ms >= 0 ? timeout_ms : left);
         if (!typed && in->now_us() >= end_us) {
             host_pushkey(key_esc);
             typed = true;

@@ -29,14 +29,14 @@ int kbhit()
 {
     if (pc.getch_pending >= 0 || !pc.keys.empty())
         return 1;
-    host_wait(host_idle_ms);
+    host_poll(host_keypoll_ms);
     return pc.getch_pending >= 0 || !pc.keys.empty();
 }
 
 uint16_t bios_readkey()
 {
     while (pc.keys.empty())
-        host_wait(host_idle_ms);
+        host_wait(host_forever);
     uint16_t k = pc.keys.front();
     pc.keys.pop_front();
     return k;

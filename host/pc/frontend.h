@@ -5,10 +5,12 @@
 struct frontend {
     virtual ~frontend() = default;
     // Show the current screen (text buffer and cursor, or the frame buffer and
-    // the DAC, with the mouse pointer) where it changed.
-    virtual void present() = 0;
-    // Wait up to timeout_ms for input and feed it to the PC (host_pushkey,
-    // mouse_feed_*). Returns at once when input arrives.
+    // the DAC, with the mouse pointer) where it changed; true when something
+    // new was shown (or the bell rang).
+    virtual bool present() = 0;
+    // Wait up to timeout_ms for input (with host_forever, until it comes) and
+    // feed it to the PC (host_pushkey, mouse_feed_*). Returns at once when
+    // input arrives.
     virtual void poll(int timeout_ms) = 0;
     // Monotonic microseconds.
     virtual uint64_t now_us() = 0;

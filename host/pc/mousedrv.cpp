@@ -86,7 +86,7 @@ void int33(mouseregs& r)
         --mouse.visible;
         break;
     case mouse_getstate:
-        host_wait(0);
+        host_poll(0);
         r.bx = mouse.buttons;
         r.cx = (uint16_t)mouse.x;
         r.dx = (uint16_t)mouse.y;
@@ -98,7 +98,7 @@ void int33(mouseregs& r)
     case mouse_releases: {
         unsigned b = r.bx < 3 ? r.bx : 0;
         if ((fn == mouse_presses ? mouse.presses[b] : mouse.releases[b]) == 0)
-            host_wait(host_idle_ms / 2);  // nothing to report: a poll that finds nothing sleeps
+            host_poll(host_mousepoll_ms);  // nothing to report: a poll that finds nothing sleeps
         r.ax = mouse.buttons;
         if (fn == mouse_presses) {
             r.bx = mouse.presses[b];
@@ -144,6 +144,7 @@ void int33(mouseregs& r)
 
 void mouse_feed_move(int x, int y)
 {
+    ++pc.inputs;
     devx = x;
     devy = y;
     place(x, y);
@@ -153,6 +154,7 @@ void mouse_feed_button(int button, bool down)
 {
     if (button < 0 || button > 2)
         return;
+    ++pc.inputs;
     place(devx, devy);
     uint16_t bit = (uint16_t)(1u << button);
     bool was = mouse.buttons & bit;

@@ -57,6 +57,8 @@ void pc_poweron(bool mono, bool mousepresent)
     pc.keys.clear();
     pc.getch_pending = -1;
     pc.bells = 0;
+    pc.inputs = 0;
+    pc.quietpolls = 0;
     pc.textmode = mono ? mode_mono_text : mode_color_text;
     pc.normalattr = 0x07;
     int10_setmode(pc.textmode);
@@ -77,10 +79,12 @@ void host_attach(frontend* fe)
 void host_pushkey(uint16_t keyword)
 {
     pc.keys.push_back(keyword);
+    ++pc.inputs;
 }
 
 void host_wait(int timeout_ms)
 {
+    pc.quietpolls = 0;
     if (!pc.fe)
         return;
     pc.fe->present();
@@ -88,8 +92,21 @@ void host_wait(int timeout_ms)
     pc.clock_us = pc.fe->now_us();
 }
 
+void host_poll(int timeout_ms)
+{
+    if (!pc.fe)
+        return;
+    if (pc.fe->present())
+        pc.quietpolls = 0;
+    const uint64_t before = pc.inputs;
+    pc.fe->poll(pc.quietpolls >= host_idlepolls ? host_forever : timeout_ms);
+    pc.clock_us = pc.fe->now_us();
+    pc.quietpolls = pc.inputs != before ? 0 : pc.quietpolls + 1;
+}
+
 uint64_t host_us()
 {
+    pc.quietpolls = 0;  // the program goes by the clock: its loop is not idle
     if (pc.fe)
         pc.clock_us = pc.fe->now_us();
     return pc.clock_us;

@@ -30,6 +30,8 @@ struct pcstate {
     int getch_pending;          // scan code that getch hands out next, or -1
     int bells;                  // how many times the bell rang (putch(7)); frontends ring it for real
     uint64_t clock_us;          // the frontend's clock, read at every wait
+    uint64_t inputs;            // input events fed so far (keys, mouse moves and buttons)
+    int quietpolls;             // polls in a row that found nothing new (host_poll)
     frontend* fe;
 };
 
@@ -55,12 +57,26 @@ void pc_poweron(bool mono, bool mousepresent);
 // to blanks in attribute 07h; mode 13h clears the frame buffer.
 void int10_setmode(uint8_t mode);
 
-// Input from a frontend.
+// Input from a frontend (the mouse driver counts its own).
 void host_pushkey(uint16_t keyword);
 
 // The program waits: present what changed, then take input for up to
-// timeout_ms. Every loop of the system reaches this, so nothing spins.
+// timeout_ms, or until input comes with host_forever. A timed wait (the
+// retrace) keeps its time.
+constexpr int host_forever = -1;
 void host_wait(int timeout_ms);
+
+// A poll of the program's that found nothing for it (no key for kbhit, no
+// press for the mouse driver): as host_wait for up to timeout_ms, until the
+// program has polled host_idlepolls times in a row with nothing new: no
+// input, nothing new on the screen, no timed wait and no look at the clock.
+// It is idle then, waiting in a loop for input, and the wait lasts until
+// input comes; so every loop of the system reaches a wait, nothing spins,
+// and an idle program wakes only for input. The periods of the polls:
+constexpr int host_idlepolls = 8;
+constexpr int host_keypoll_ms = 10;   // kbhit
+constexpr int host_mousepoll_ms = 5;  // INT 33h functions 5 and 6
+void host_poll(int timeout_ms);
 
 // Microseconds of the frontend's clock (the last reading without a frontend).
 uint64_t host_us();
@@ -72,5 +88,3 @@ uint64_t host_us();
 // frontend, so that it runs after the frontend's own exit handler.
 void host_exitmessage();
 
-// Idle poll period of the keyboard and mouse loops.
-constexpr int host_idle_ms = 10;

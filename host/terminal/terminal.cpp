@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -201,7 +202,7 @@ struct termfront final : frontend {
     uint8_t cells[4000];
 
     ~termfront() override;
-    void present() override;
+    bool present() override;
     void poll(int timeout_ms) override;
     uint64_t now_us() override { return monotonic_us(); }
     bool graphics_begin() override;
@@ -290,13 +291,14 @@ bool termfront::deliver()
     return any;
 }
 
-void termfront::present()
+bool termfront::present()
 {
     std::string out;
     if ((!tty.raw || away) && !gfx)
-        return;  // stopped or in the background: the screen is the shell's
+        return false;  // stopped or in the background: the screen is the shell's
+    bool shown = false;
     if (gfx) {
-        gfx->present();  // the bell still rings here: the window has none
+        shown = gfx->present();  // the bell still rings here: the window has none
     } else if (!small) {
         std::memcpy(cells, activetext(), sizeof cells);
         mouse_overlay_text(cells);
@@ -308,6 +310,7 @@ void termfront::present()
     }
     if (!out.empty())
         writeall(tty.out, out.data(), out.size());
+    return shown || !out.empty();
 }
 
 void termfront::poll(int timeout_ms)
@@ -316,7 +319,12 @@ void termfront::poll(int timeout_ms)
         gfx->poll(timeout_ms);
         return;
     }
-    const uint64_t deadline = monotonic_us() + (uint64_t)(timeout_ms > 0 ? timeout_ms : 0) * 1000;
+    const bool forever = timeout_ms < 0;
+    const uint64_t deadline = forever ? UINT64_MAX : monotonic_us() + (uint64_t)timeout_ms * 1000;
+    // Milliseconds from now until a moment, for poll(2); -1 for no moment.
+    auto msuntil = [](uint64_t now, uint64_t until) {
+        return until == UINT64_MAX ? -1 : until > now ? (int)std::min<uint64_t>((until - now + 999) / 1000, 1 << 30) : 0;
+    };
     while (away) {
         // In the background: only the signals, and now and then a look
         // whether the terminal is ours again; its keys are not read.
@@ -336,18 +344,19 @@ void termfront::poll(int timeout_ms)
     }
     for (;;) {
         uint64_t now = monotonic_us();
-        if (termkeys_pending(dec) && now >= pendingsince + (uint64_t)escdelay_ms * 1000) {
+        const uint64_t escend = pendingsince + (uint64_t)escdelay_ms * 1000;
+        if (termkeys_pending(dec) && now >= escend) {
             termkeys_flush(dec, events);  // the Esc delay passed without the rest
             if (deliver())
                 return;
         }
+        // Until the deadline, or the end of the Esc delay while bytes wait.
         uint64_t until = deadline;
-        if (termkeys_pending(dec) && pendingsince + (uint64_t)escdelay_ms * 1000 < until)
-            until = pendingsince + (uint64_t)escdelay_ms * 1000;
-        int wait_ms = until > now ? (int)((until - now + 999) / 1000) : 0;
+        if (termkeys_pending(dec) && escend < until)
+            until = escend;
 
         struct pollfd fds[2] = {{tty.in, POLLIN, 0}, {tty.wake[0], POLLIN, 0}};
-        int r = ::poll(fds, 2, wait_ms);
+        int r = ::poll(fds, 2, msuntil(now, until));
         if (r < 0 && errno != EINTR)
             return;
         if (r > 0 && (fds[1].revents & POLLIN)) {

@@ -48,7 +48,7 @@ struct sdlwindow : frontend {
     uint64_t lastpump_us = 0;  // when poll last asked the display for events
 
     ~sdlwindow() override;
-    void present() override;
+    bool present() override;
     void poll(int timeout_ms) override;
     uint64_t now_us() override
     {
@@ -84,7 +84,7 @@ sdlwindow::~sdlwindow()
         sdl.Quit();  // also ends SDL's session bus connection (input methods)
 }
 
-void sdlwindow::present()
+bool sdlwindow::present()
 {
     int kind, curx = -1, cury = -1;
     size_t n;
@@ -103,11 +103,11 @@ void sdlwindow::present()
     }
     SDL_Surface* surf = sdl.GetWindowSurface(win);
     if (!surf)
-        return;  // minimised or lost: the next present tries again
+        return false;  // minimised or lost: the next present tries again
     if (!dirty && kind == shownkind && surf->w == shownw && surf->h == shownh && curx == showncurx &&
         cury == showncury && std::memcmp(scratch, shown, n) == 0 &&
         (kind != 0 || std::memcmp(vgadac, showndac, sizeof showndac) == 0))
-        return;
+        return false;
     std::memcpy(shown, scratch, n);
     std::memcpy(showndac, vgadac, sizeof showndac);
     shownkind = kind;
@@ -133,12 +133,12 @@ void sdlwindow::present()
                 sdl.FreeSurface(conv);
             conv = sdl.CreateRGBSurfaceWithFormat(0, surf->w, surf->h, 32, SDL_PIXELFORMAT_RGB888);
             if (!conv)
-                return;
+                return false;
         }
         target = conv;
     }
     if (SDL_MUSTLOCK(target) && sdl.LockSurface(target) != 0)
-        return;
+        return false;
     render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture);
     if (SDL_MUSTLOCK(target))
         sdl.UnlockSurface(target);
@@ -146,6 +146,7 @@ void sdlwindow::present()
         sdl.UpperBlit(conv, nullptr, surf, nullptr);
     sdl.UpdateWindowSurface(win);
     ++frames;
+    return true;
 }
 
 void sdlwindow::feedmouse(int wx, int wy)
@@ -224,8 +225,8 @@ void sdlwindow::poll(int timeout_ms)
     auto next = [](SDL_Event& e) { return sdl.PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
     SDL_Event ev;
     bool got;
-    if (timeout_ms > 0) {
-        got = sdl.WaitEventTimeout(&ev, timeout_ms) != 0;
+    if (timeout_ms > 0 || timeout_ms == host_forever) {
+        got = sdl.WaitEventTimeout(&ev, timeout_ms) != 0;  // -1: until an event comes
         lastpump_us = now_us();
     } else {
         // A poll that doesn't wait, right after one that asked the display

@@ -175,12 +175,13 @@ namespace {
 // Records the frame buffer each time the frontend presents it.
 struct recordingfront : memfront {
     std::vector<std::vector<uint8_t>> frames;
-    void present() override
+    bool present() override
     {
-        memfront::present();
+        bool changed = memfront::present();
         std::vector<uint8_t> f(pc.vga, pc.vga + 64000);
         if (frames.empty() || frames.back() != f)
             frames.push_back(std::move(f));
+        return changed;
     }
 };
 

@@ -4,9 +4,34 @@
 
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
+#include "host/pc/vga.h"
+
+bool memfront::present()
+{
+    ++presents;
+    // What a screen shows: the mode, the cursor and the text buffer, or the
+    // frame buffer and the DAC.
+    uint8_t now[sizeof shown] = {};
+    uint8_t mode = biosvideomode();
+    bool graphics = mode == mode_vga256 || mode == mode_cga_hires;
+    now[0] = mode;
+    now[1] = (uint8_t)pc.curx;
+    now[2] = (uint8_t)pc.cury;
+    now[3] = (uint8_t)pc.bells;
+    if (graphics) {
+        std::memcpy(now + 8, pc.vga, 64000);
+        std::memcpy(now + 8 + 64000, vgadac, 768);
+    } else {
+        std::memcpy(now + 8, activetext(), 4000);
+    }
+    bool changed = std::memcmp(now, shown, sizeof shown) != 0;
+    std::memcpy(shown, now, sizeof shown);
+    return changed;
+}
 
 void memfront::poll(int timeout_ms)
 {
+    bool called = false;
     while (!script.empty()) {
         memevent ev = std::move(script.front());
         script.pop_front();
@@ -16,9 +41,16 @@ void memfront::poll(int timeout_ms)
         case memevent::move: mouse_feed_move(ev.x, ev.y); return;
         case memevent::button: mouse_feed_button(ev.x, ev.y != 0); return;
         case memevent::sleep: clock += (uint64_t)ev.ms * 1000; return;
-        case memevent::call: ev.fn(); break;  // checks run back to back with the next input
+        case memevent::call:  // checks run back to back with the next input
+            ev.fn();
+            called = true;
+            break;
         }
     }
+    // Nothing more in the script. A wait until input would last for ever,
+    // unless a check just now changed what the program finds.
+    if (timeout_ms == host_forever && !called)
+        throw script_exhausted("the program waits for input after the end of the test script");
     uint64_t step = (uint64_t)(timeout_ms > 0 ? timeout_ms : 1) * 1000;
     clock += step;
     idle_us += step;

@@ -33,7 +33,8 @@ struct memfront : frontend {
     bool display = true;                 // graphics_begin succeeds
     int presents = 0, graphics_begins = 0, graphics_ends = 0;
 
-    void present() override { ++presents; }
+    uint8_t shown[64000 + 768 + 8] = {};  // what the last present saw, for present's answer
+    bool present() override;
     void poll(int timeout_ms) override;
     uint64_t now_us() override { return clock; }
     bool graphics_begin() override;

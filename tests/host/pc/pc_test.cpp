@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,4 +77,75 @@ TEST_F(pcfixture, power_on_resets_every_part)
     EXPECT_EQ(vgadac[0], 0);  // the default palette: colour 0 black
     EXPECT_FALSE(graph_active());
     EXPECT_EQ(installuserdriver("OTHER", nullptr), first_user_driver);  // no drivers installed
+}
+
+namespace {
+
+// Records the timeouts the program waits with; a key after a given number
+// of waits, a screen that changes on every present when asked.
+struct waitfront : memfront {
+    std::vector<int> timeouts;
+    size_t keyafter = 1000;
+    bool drawing = false;
+    bool present() override { return memfront::present() || drawing; }
+    void poll(int timeout_ms) override
+    {
+        timeouts.push_back(timeout_ms);
+        if (timeouts.size() == keyafter)
+            host_pushkey(key_esc);
+        if (timeouts.size() > 1000)
+            throw script_exhausted("too many waits");
+    }
+};
+
+int forevers(const std::vector<int>& t) { return (int)std::count(t.begin(), t.end(), host_forever); }
+
+}  // namespace
+
+// A loop that polls for a key and finds nothing new goes on polling for a
+// few rounds, then waits until input comes; a key, a screen that changes or
+// a look at the clock make it poll again.
+TEST_F(pcfixture, an_idle_loop_waits_for_input)
+{
+    struct {
+        const char* what;
+        bool drawing, clock;
+        int timed, forever;  // the waits before the key, timed and until input
+    } cases[] = {
+        {"nothing new", false, false, host_idlepolls, 1},
+        {"a screen that changes", true, false, 20, 0},
+        {"a look at the clock", false, true, 20, 0},
+    };
+    for (const auto& c : cases) {
+        waitfront w;
+        w.keyafter = (size_t)(c.timed + c.forever);
+        w.drawing = c.drawing;
+        memfront_start(w);
+        while (!kbhit())
+            if (c.clock)
+                host_us();
+        EXPECT_EQ(getch(), 27) << c.what;
+        EXPECT_EQ(forevers(w.timeouts), c.forever) << c.what;
+        EXPECT_EQ((int)w.timeouts.size() - c.forever, c.timed) << c.what;
+        if (c.forever) {
+            EXPECT_EQ(w.timeouts.back(), host_forever) << c.what;
+        }
+        // After the key the loop polls again before it waits for input.
+        w.timeouts.clear();
+        w.keyafter = 1000;
+        try {
+            while (!kbhit())
+                if (c.clock)
+                    host_us();
+        } catch (const script_exhausted&) {
+        }
+        if (!c.drawing && !c.clock) {
+            ASSERT_GT(w.timeouts.size(), (size_t)host_idlepolls);
+            EXPECT_EQ(w.timeouts[host_idlepolls - 1], host_keypoll_ms) << c.what;
+            EXPECT_EQ(w.timeouts[host_idlepolls], host_forever) << c.what;
+        } else {
+            EXPECT_EQ(forevers(w.timeouts), 0) << c.what;
+        }
+    }
+    pc.fe = nullptr;
 }
