@@ -106,7 +106,7 @@ void vga_poweron()
     vga_retracewaits = 0;
 }
 
-void outportb(uint16_t port, uint8_t value)
+void vga_out(uint16_t port, uint8_t value)
 {
     switch (port) {
     case 0x3C7:
@@ -131,7 +131,7 @@ void outportb(uint16_t port, uint8_t value)
     }
 }
 
-uint8_t inportb(uint16_t port)
+uint8_t vga_in(uint16_t port)
 {
     switch (port) {
     case 0x3C7: return vgaregs.reading;

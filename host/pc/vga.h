@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 
-void outportb(uint16_t port, uint8_t value);
-uint8_t inportb(uint16_t port);
+#include "host/pc/ports.h"
+
+// The VGA's ports (3C0h to 3DFh), through outportb and inportb.
+void vga_out(uint16_t port, uint8_t value);
+uint8_t vga_in(uint16_t port);
 
 // The 256 colour registers, red, green, blue, 6 bits each.
 extern uint8_t vgadac[768];
