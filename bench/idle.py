@@ -10,22 +10,18 @@ switches of all its threads, read from /proc, over the measured stretch.
 usage: bench/idle.py QZ DEMODIR [SECONDS]      (default 5 seconds a place)
 Needs Xvfb and xdotool (Debian packages xvfb, xdotool).
 """
-import fcntl
 import glob
 import os
-import pty
-import select
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tests"))
+sys.path.insert(0, here)
+import term_pty  # noqa: E402
 import xdisplay  # noqa: E402
 
 
@@ -54,57 +50,10 @@ def measure(pid, seconds):
     return (w1 - w0) / wall, 100.0 * (t1 - t0) / os.sysconf("SC_CLK_TCK") / wall
 
 
-class Terminal:
-    """qz on a pseudo-terminal; what it writes is read all the time."""
-
-    def __init__(self, qz, work, env):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            try:
-                fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                os.chdir(work)
-                os.execve(qz, [qz], dict(env, TERM="xterm-256color", COLORTERM="truecolor"))
-            finally:
-                os._exit(127)
-        self.out = b""
-        self.lock = threading.Lock()
-        self.done = False
-        threading.Thread(target=self.reader, daemon=True).start()
-
-    def reader(self):
-        while not self.done:
-            r, _, _ = select.select([self.fd], [], [], 0.2)
-            if r:
-                try:
-                    data = os.read(self.fd, 65536)
-                except OSError:
-                    return
-                if not data:
-                    return
-                with self.lock:
-                    self.out += data
-
-    def wait_for(self, needle, timeout=10):
-        end = time.time() + timeout
-        while time.time() < end:
-            with self.lock:
-                if needle in self.out:
-                    self.out = b""
-                    return
-            time.sleep(0.05)
-        raise RuntimeError("qz did not show %r" % needle)
-
-    def send(self, data):
-        os.write(self.fd, data)
-
-    def end(self):
-        self.done = True
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        os.waitpid(self.pid, 0)
-        os.close(self.fd)
+def terminal(qz, work, env):
+    """qz on a pseudo-terminal of 80x25 (term_pty.py's), in the environment given."""
+    os.environ.update(env)
+    return term_pty.Qz(qz, work)
 
 
 def main():
@@ -128,7 +77,7 @@ def main():
         time.sleep(1.0)
 
     # The terminal.
-    t = Terminal(qz, work, env)
+    t = terminal(qz, work, env)
     try:
         t.wait_for(b"Make Loader")
         settle()
@@ -138,7 +87,7 @@ def main():
         settle()
         rows.append(("terminal", "project editor", *measure(t.pid, seconds)))
         t.send(b"\x1b")
-        t.wait_for(b"Make Loader")
+        t.quiet()
         t.send(b"1")
         t.wait_for(b"Font PCX X")
         t.send(b"FONT\r")
@@ -150,7 +99,7 @@ def main():
         session.xdo("windowfocus", "--sync", win)
         session.xdo("key", "Escape")
     finally:
-        t.end()
+        t.kill()
 
     # The window.
     app = subprocess.Popen([qz, "--window"], cwd=work, env=env, stdout=subprocess.DEVNULL,

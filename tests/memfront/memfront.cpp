@@ -9,23 +9,25 @@
 bool memfront::present()
 {
     ++presents;
-    // What a screen shows: the mode, the cursor and the text buffer, or the
-    // frame buffer and the DAC.
-    uint8_t now[sizeof shown] = {};
+    // What a screen shows: the mode, the cursor, the bell and the text
+    // buffer, or the frame buffer and the DAC.
     uint8_t mode = biosvideomode();
     bool graphics = mode == mode_vga256 || mode == mode_cga_hires;
-    now[0] = mode;
-    now[1] = (uint8_t)pc.curx;
-    now[2] = (uint8_t)pc.cury;
-    now[3] = (uint8_t)pc.bells;
+    const uint8_t head[8] = {mode, (uint8_t)pc.curx, (uint8_t)pc.cury, (uint8_t)pc.bells};
+    bool changed = std::memcmp(shown, head, sizeof head) != 0;
     if (graphics) {
-        std::memcpy(now + 8, pc.vga, 64000);
-        std::memcpy(now + 8 + 64000, vgadac, 768);
+        changed = changed || std::memcmp(shown + 8, pc.vga, 64000) != 0 ||
+                  std::memcmp(shown + 8 + 64000, vgadac, 768) != 0;
+        if (changed) {
+            std::memcpy(shown + 8, pc.vga, 64000);
+            std::memcpy(shown + 8 + 64000, vgadac, 768);
+        }
     } else {
-        std::memcpy(now + 8, activetext(), 4000);
+        changed = changed || std::memcmp(shown + 8, activetext(), 4000) != 0;
+        if (changed)
+            std::memcpy(shown + 8, activetext(), 4000);
     }
-    bool changed = std::memcmp(now, shown, sizeof shown) != 0;
-    std::memcpy(shown, now, sizeof shown);
+    std::memcpy(shown, head, sizeof head);
     return changed;
 }
 
