@@ -51,11 +51,11 @@ std::string onlyfile(const char* mask, const char* what, testfn test, FILE* err)
 }
 
 // The project file: loaded over the start-up values, as a short file in
-// the editor's load.
-bool loadproject(const std::string& project, FILE* err)
+// the editor's load; size (when given) gets the file's size.
+bool loadproject(const std::string& project, FILE* err, long* size = nullptr)
 {
     resetintro();
-    if (!projload(project.c_str())) {
+    if (!projload(project.c_str(), size)) {
         std::fprintf(err, "qz: can't open %s\n", printable(project).c_str());
         return false;
     }
@@ -147,18 +147,14 @@ int batchcheck(int argc, char** argv, FILE* out, FILE* err)
                                     : onlyfile("*.QZ", "project file", [](const char*) { return true; }, err);
     if (project.empty())
         return 2;
-    if (!loadproject(project, err))
+    long n = projsize;
+    if (!loadproject(project, err, &n))
         return 1;
     std::vector<checkline> lines;
-    if (FILE* f = dos_fopen(project.c_str(), "rb")) {
-        std::fseek(f, 0, SEEK_END);
-        long n = std::ftell(f);
-        std::fclose(f);
-        if (n != projsize)
-            lines.push_back({false, project + ": " + std::to_string(n) + " bytes, not 1125: " +
-                                        (n < projsize ? "what it lacks keeps the start-up values"
-                                                      : "only the first 1125 are read")});
-    }
+    if (n != projsize)
+        lines.push_back({false, project + ": " + std::to_string(n) + " bytes, not 1125: " +
+                                    (n < projsize ? "what it lacks keeps the start-up values"
+                                                  : "only the first 1125 are read")});
     std::vector<checkline> rest = checkintro();
     lines.insert(lines.end(), rest.begin(), rest.end());
     printcheck(lines, err);
