@@ -46,21 +46,18 @@ const sdlkey cursorkeys[] = {
     {SDL_SCANCODE_DELETE, pk_del},  {SDL_SCANCODE_ESCAPE, pk_esc},      {SDL_SCANCODE_RETURN, pk_enter},
     {SDL_SCANCODE_KP_ENTER, pk_padenter}, {SDL_SCANCODE_BACKSPACE, pk_backspace}, {SDL_SCANCODE_TAB, pk_tab},
 };
-// The keypad's keys that type a character: the digit keys (which are cursor
-// keys when Num Lock is off) and / * - +.
-struct padkey {
-    SDL_Scancode sc;
-    int digit;  // -1 for the operators
-    pckey key;
+// The keypad's keys that type a character: / * - + and the digit keys
+// (0 to 9 and the decimal point, cursor keys when Num Lock is off).
+const sdlkey padoperators[] = {
+    {SDL_SCANCODE_KP_DIVIDE, pk_padslash}, {SDL_SCANCODE_KP_MULTIPLY, pk_padstar},
+    {SDL_SCANCODE_KP_MINUS, pk_padminus}, {SDL_SCANCODE_KP_PLUS, pk_padplus},
 };
-const padkey padkeys[] = {
-    {SDL_SCANCODE_KP_0, 0, pk_padins},  {SDL_SCANCODE_KP_1, 1, pk_padend},  {SDL_SCANCODE_KP_2, 2, pk_paddown},
-    {SDL_SCANCODE_KP_3, 3, pk_padpgdn}, {SDL_SCANCODE_KP_4, 4, pk_padleft}, {SDL_SCANCODE_KP_5, 5, pk_padcenter},
-    {SDL_SCANCODE_KP_6, 6, pk_padright}, {SDL_SCANCODE_KP_7, 7, pk_padhome}, {SDL_SCANCODE_KP_8, 8, pk_padup},
-    {SDL_SCANCODE_KP_9, 9, pk_padpgup}, {SDL_SCANCODE_KP_PERIOD, 10, pk_paddel},
-    {SDL_SCANCODE_KP_DIVIDE, -1, pk_padslash}, {SDL_SCANCODE_KP_MULTIPLY, -1, pk_padstar},
-    {SDL_SCANCODE_KP_MINUS, -1, pk_padminus}, {SDL_SCANCODE_KP_PLUS, -1, pk_padplus},
-};
+int paddigit(SDL_Scancode sc)
+{
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        return 1 + (sc - SDL_SCANCODE_KP_1);
+    return sc == SDL_SCANCODE_KP_0 ? 0 : sc == SDL_SCANCODE_KP_PERIOD ? 10 : -1;
+}
 
 }  // namespace
 
@@ -84,16 +81,14 @@ keyresult window_keydown(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, uint16_
     for (const sdlkey& k : cursorkeys)
         if (k.sc == sc)
             return give(key_special(k.key, mods));
-    for (const padkey& k : padkeys)
-        if (k.sc == sc) {
-            if (mods & (mod_alt | mod_ctrl))
-                return give(key_special(k.key, mods));
-            if (k.digit < 0)
-                return text(scanof(key_special(k.key, 0)));
-            if (numlock)
-                return text(scanof(key_paddigit(k.digit)));
-            return give(key_special(k.key, mods));
-        }
+    for (const sdlkey& k : padoperators)
+        if (k.sc == sc)
+            return mods & (mod_alt | mod_ctrl) ? give(key_special(k.key, mods)) : text(scanof(key_special(k.key, 0)));
+    if (int d = paddigit(sc); d >= 0) {
+        if (numlock && !(mods & (mod_alt | mod_ctrl)))
+            return text(scanof(key_paddigit(d)));
+        return give(key_special(key_padkey(d), mods));
+    }
 
     uint8_t scan = mainscan(sc);
     if (!scan)
