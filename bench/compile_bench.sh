@@ -7,6 +7,8 @@
 #   bench/compile_bench.sh [QZ] [STUB]
 #     QZ    the qz program (default: build/qz)
 #     STUB  a player stub to compile with (default: build/QZ.EXE, or an MZ header and 4 KB of noise)
+#   QZ_BENCH_LOWER=1     the input files named in lower case (the project names them in capitals)
+#   QZ_BENCH_OTHERS=N    N other files in the directory beside them
 #
 # Uses hyperfine where it is installed (Debian package hyperfine), a timed
 # loop otherwise. Needs ImageMagick's convert for the pictures.
@@ -31,6 +33,10 @@ done
 wait
 cp "$here"/examples/demo/{FONT.PCX,FONT.CRD,DEMO.TXT,DEMO.BIN} .
 if [ -f "$stub" ]; then cp "$stub" QZ.EXE; else { printf 'MZ\0\0\10\0\0\0\2\0'; head -c 4086 /dev/urandom; } >QZ.EXE; fi
+if [ "${QZ_BENCH_LOWER:-0}" = 1 ]; then
+    for f in P*.PCX FONT.* DEMO.*; do mv "$f" "${f,,}"; done
+fi
+for i in $(seq "${QZ_BENCH_OTHERS:-0}"); do : >"other$i.dat"; done
 "$py" - <<'PY'
 import struct
 def name(s): return s.encode() + bytes(9 - len(s))
@@ -44,8 +50,11 @@ PY
 "$qz" compile BENCH >/dev/null
 "$qz" inspect BENCH.EXE >/dev/null
 size=$(stat -c %s BENCH.EXE)
-pictures=$(du -cb P*.PCX | tail -1 | cut -f1)
-echo "project: 20 pictures ($pictures bytes of PCX), output BENCH.EXE $size bytes"
+pictures=$(du -cb [Pp]*.[Pp][Cc][Xx] | tail -1 | cut -f1)
+names="capitals"
+[ "${QZ_BENCH_LOWER:-0}" = 1 ] && names="lower case"
+echo "project: 20 pictures ($pictures bytes of PCX), output BENCH.EXE $size bytes;" \
+     "input names in $names, ${QZ_BENCH_OTHERS:-0} other files beside them"
 
 # The compile, the copy synced (cp, then sync of the copy), the copy alone,
 # the shell that runs the two, and the start-up of the qz program alone.

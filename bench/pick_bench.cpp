@@ -10,14 +10,14 @@
 #include "fonteditor/pick.h"
 #include "fonteditor/showcrds.h"
 #include "graphics/pcxdraw.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 
 namespace {
 
 void graphics()
 {
-    pc_reset(false);
+    pc_poweron(false, false);
     int gd = 0, gm = 0;
     installuserdriver("SVGA256", DetectVGA256);
     initgraph(&gd, &gm, "");

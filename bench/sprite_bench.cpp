@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "graphics/gtext.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 #include "sprites/sprite.h"
 
 namespace {
@@ -20,7 +20,7 @@ int detect0() { return 0; }
 
 void graphics()
 {
-    pc_reset(false);
+    pc_poweron(false, false);
     int gd = 0, gm = 0;
     installuserdriver("SVGA256", detect0);
     initgraph(&gd, &gm, "");

@@ -89,8 +89,17 @@ class Qz:
             if done:
                 break
         else:
+            self.kill()
+            return
+        os.close(self.fd)
+
+    def kill(self):
+        """End it at once."""
+        try:
             os.kill(self.pid, signal.SIGTERM)
-            os.waitpid(self.pid, 0)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
         os.close(self.fd)
 
 

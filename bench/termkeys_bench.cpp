@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/termkeys.h"
+#include "host/terminal/termkeys.h"
 
 namespace {
 

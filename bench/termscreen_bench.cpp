@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/termscreen.h"
+#include "host/terminal/termscreen.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // as every wait of an idle loop makes one.
 #include <benchmark/benchmark.h>
 
-#include "host/memfront.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/window.h"
-#include "host/window_sdl.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/window/window.h"
+#include "host/window/window_sdl.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ frontend* openwindow(benchmark::State& state, bool graphics)
 {
     window_offscreen();
     pc.fe = nullptr;
-    pc_reset(false);
-    mouse_poweron(true);
+    pc_poweron(false, true);
     const char* why = "";
     frontend* w = graphics ? window_graphics_open(&why) : window_open(&why);
     if (!w) {

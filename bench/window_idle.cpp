@@ -12,10 +12,10 @@
 #include "fonteditor/crdtable.h"
 #include "fonteditor/pick.h"
 #include "graphics/mouse.h"
-#include "host/memfront.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/window.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/window/window.h"
 #include "shell/screen.h"
 
 namespace {
@@ -26,12 +26,15 @@ struct timedfront : frontend {
     uint64_t end_us;
     bool typed = false;
     timedfront(frontend* w, uint64_t e) : in(w), end_us(e) {}
-    void present() override { in->present(); }
+    bool present() override { return in->present(); }
     void poll(int timeout_ms) override
     {
-        in->poll(timeout_ms);
+        // A wait until input lasts until the time is up at the most.
+        uint64_t now = in->now_us();
+        int left = now >= end_us ? 0 : (int)((end_us - now + 999) / 1000);
+        in->poll(typed || timeout_ms >= 0 ? timeout_ms : left);
         if (!typed && in->now_us() >= end_us) {
-            host_pushkey(kw_esc);
+            host_pushkey(key_esc);
             typed = true;
         }
     }
@@ -52,8 +55,7 @@ int main(int argc, char** argv)
         return 1;
     }
     timedfront fe(w, w->now_us() + (uint64_t)seconds * 1'000'000);
-    pc_reset(false);
-    mouse_poweron(true);
+    pc_poweron(false, true);
     host_attach(&fe);
     scrn = MK_FP(0xB800, 0);
     initmouse();

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "compiler/ansiart.h"
@@ -11,7 +10,7 @@
 #include "compiler/compile.h"
 #include "compiler/introcheck.h"
 #include "compiler/play.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
 #include "shell/printable.h"
@@ -52,11 +51,11 @@ std::string onlyfile(const char* mask, const char* what, testfn test, FILE* err)
 }
 
 // The project file: loaded over the start-up values, as a short file in
-// the editor's load.
-bool loadproject(const std::string& project, FILE* err)
+// the editor's load; size (when given) gets the file's size.
+bool loadproject(const std::string& project, FILE* err, long* size = nullptr)
 {
     resetintro();
-    if (!projload(project.c_str())) {
+    if (!projload(project.c_str(), size)) {
         std::fprintf(err, "qz: can't open %s\n", printable(project).c_str());
         return false;
     }
@@ -104,6 +103,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "Usage: qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n");
         return 2;
     }
+    dos_dirindex names;  // the names, the check and the compile resolve from one reading
     std::string project = batchname(argv[0], ".QZ", err);
     if (project.empty())
         return 2;
@@ -111,8 +111,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
     if (output.empty())
         return 2;
     output = upper(output);
-    std::error_code ec;
-    if (std::filesystem::equivalent(dos_resolve(output.c_str()), dos_resolve(project.c_str()), ec)) {
+    if (dos_samefile(output.c_str(), project.c_str())) {
         std::fprintf(err, "qz: %s is the project file: give another output name\n", printable(output).c_str());
         return 1;
     }
@@ -148,18 +147,14 @@ int batchcheck(int argc, char** argv, FILE* out, FILE* err)
                                     : onlyfile("*.QZ", "project file", [](const char*) { return true; }, err);
     if (project.empty())
         return 2;
-    if (!loadproject(project, err))
+    long n = projsize;
+    if (!loadproject(project, err, &n))
         return 1;
     std::vector<checkline> lines;
-    if (FILE* f = dos_fopen(project.c_str(), "rb")) {
-        std::fseek(f, 0, SEEK_END);
-        long n = std::ftell(f);
-        std::fclose(f);
-        if (n != projsize)
-            lines.push_back({false, project + ": " + std::to_string(n) + " bytes, not 1125: " +
-                                        (n < projsize ? "what it lacks keeps the start-up values"
-                                                      : "only the first 1125 are read")});
-    }
+    if (n != projsize)
+        lines.push_back({false, project + ": " + std::to_string(n) + " bytes, not 1125: " +
+                                    (n < projsize ? "what it lacks keeps the start-up values"
+                                                  : "only the first 1125 are read")});
     std::vector<checkline> rest = checkintro();
     lines.insert(lines.end(), rest.begin(), rest.end());
     printcheck(lines, err);
@@ -250,8 +245,7 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "qz: can't read %s\n", art.c_str());
         return 1;
     }
-    std::error_code ec;
-    if (std::filesystem::equivalent(art, dos_resolve(output.c_str()), ec)) {
+    if (dos_isfile(output.c_str(), art.c_str())) {
         std::fprintf(err, "qz: %s is the art itself: give another output name\n", output.c_str());
         return 1;
     }

@@ -11,7 +11,7 @@
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "graphics/pcxinfo.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/qzrec.h"
 
 namespace {
@@ -95,6 +95,7 @@ std::string charlist(const std::vector<int>& codes)
 
 std::vector<checkline> checkintro()
 {
+    dos_dirindex names;  // every input resolved from one reading of the directory
     checker c;
     if (FILE* s = openstub())
         std::fclose(s);

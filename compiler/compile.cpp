@@ -5,16 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "compiler/cells.h"
 #include "compiler/introcheck.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
-#include "host/dos.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/pc.h"
 #include "host/system.h"
 #include "project/editor.h"
 #include "project/qzrec.h"
@@ -34,13 +32,23 @@ constexpr size_t maxtext = 65535;  // the text count has 16 bits
 constexpr uint64_t maxoffset = 0xFFFFFFFFu;  // the table's entries have 32 bits
 constexpr size_t outbufsize = 1 << 17;
 
-// One compile: the output being written, the input open now, the output's end.
+// One compile: the output being written, the input open now, the output's
+// end, and what stopped it.
 struct compilejob {
+    std::string output;
     dos_newfile out;
     FILE* in = nullptr;
     uint64_t end = 0;
     std::vector<char> outbuf;  // the output stream's buffer; lives until the output is closed
+    compileresult result{compile_ok, ""};
 };
+
+// A step stops the compile: its result, false for the && of the steps.
+bool fail(compilejob& j, compilefail f, const std::string& file, const std::string& why = "")
+{
+    j.result = {f, file, why};
+    return false;
+}
 
 void put(compilejob& j, const void* p, size_t n)
 {
@@ -61,7 +69,7 @@ void copyrest(compilejob& j)
 bool openinput(compilejob& j, const std::string& name)
 {
     j.in = dos_fopen(name.c_str(), "rb");
-    return j.in != nullptr;
+    return j.in ? true : fail(j, compile_cantopen, name);
 }
 
 void closeinput(compilejob& j)
@@ -83,7 +91,7 @@ uint64_t inputsize(compilejob& j)
 bool begin(compilejob& j, uint32_t& entry)
 {
     if (j.end > maxoffset)
-        return false;
+        return fail(j, compile_toolarge, j.output);
     entry = (uint32_t)j.end;
     return true;
 }
@@ -93,14 +101,6 @@ void releasebuffers()
     std::free(gscrn);
     std::free(scrollsprite);
     gscrn = scrollsprite = nullptr;
-}
-
-compileresult stop(compilejob& j, compilefail fail, const std::string& file)
-{
-    closeinput(j);
-    dos_discard(j.out);
-    releasebuffers();
-    return {fail, file};
 }
 
 std::string withext(const char (&field)[namelen], const char* ext) { return std::string(namestr(field)) + ext; }
@@ -118,27 +118,175 @@ bool isinput(const char* output)
     inputs.push_back(withext(qz.fontpictx, ".PCX"));
     if (qz.fontpicty[0])
         inputs.push_back(withext(qz.fontpicty, ".PCX"));
-    std::string out = dos_resolve(output);
-    if (out.empty())
-        return false;
-    for (auto& in : inputs) {
-        std::string p = dos_resolve(in.c_str());
-        std::error_code ec;
-        if (!p.empty() && std::filesystem::equivalent(out, p, ec))
+    for (auto& in : inputs)
+        if (dos_samefile(output, in.c_str()))
             return true;
-    }
     return false;
 }
 
-// Decode a font picture into a fresh picture buffer. The 50 bytes past the
-// pixels are cleared; the cells never read them.
-bool readfontpicture(compilejob& j, uint8_t*& buf)
+// The player stub, open and checked for a DOS program an intro can begin
+// with, before anything is written.
+bool openplayer(compilejob& j)
 {
+    j.in = openstub();
+    if (!j.in)
+        return fail(j, compile_cantopen, "QZ.EXE");
+    uint8_t head[mzheadersize];
+    size_t n = std::fread(head, 1, sizeof head, j.in);
+    std::string why;
+    if (!stubcheck(head, n, inputsize(j), why))
+        return fail(j, compile_badstub, "QZ.EXE", why);
+    std::rewind(j.in);
+    return true;
+}
+
+// The output, beside its target, when it replaces none of the inputs.
+bool createoutput(compilejob& j)
+{
+    if (isinput(j.output.c_str()))
+        return fail(j, compile_isinput, j.output);
+    if (!dos_create(j.out, j.output.c_str()))
+        return fail(j, compile_cantcreate, j.output);
+    j.outbuf.resize(outbufsize);
+    std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
+    return true;
+}
+
+// The player stub byte for byte.
+bool copyplayer(compilejob& j)
+{
+    copyrest(j);
+    closeinput(j);
+    return true;
+}
+
+// Each background picture of the list: its 64000 pixels, then its palette.
+bool writepictures(compilejob& j)
+{
+    for (int i = 0; i < 20; ++i) {
+        if (!qz.backpict[i][0])
+            continue;
+        if (!begin(j, offsets.bin[i]) || !openinput(j, withext(qz.backpict[i], ".PCX")))
+            return false;
+        pcx_decode(j.in, j.out.f);
+        j.end += pcxpixels;
+        uint8_t pal[pcxpalsize];
+        pcx_palette(j.in, pal);
+        put(j, pal, sizeof pal);
+        closeinput(j);
+    }
+    return true;
+}
+
+// The ANSI screen as it is.
+bool writeansi(compilejob& j)
+{
+    if (!begin(j, offsets.ansi) || !openinput(j, withext(qz.ansi, ".BIN")))
+        return false;
+    if (j.end + inputsize(j) > maxoffset)
+        return fail(j, compile_toolarge, j.output);  // found before the copy, not after 4 GiB of it
+    copyrest(j);
+    closeinput(j);
+    return true;
+}
+
+// The text: its count, then its bytes up to the first Ctrl-Z, line ends left
+// out.
+bool writetext(compilejob& j)
+{
+    std::string name = withext(qz.text, ".TXT");
+    if (!begin(j, offsets.text) || !openinput(j, name))
+        return false;
+    std::vector<uint8_t> kept;
+    kept.reserve(4096);
+    uint8_t buf[16384];
+    size_t n;
+    bool done = false;
+    while (!done && (n = std::fread(buf, 1, sizeof buf, j.in)) > 0)
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t b = buf[i];
+            if (b == 26) {
+                done = true;
+                break;
+            }
+            if (b == 13 || b == 10)
+                continue;
+            if (kept.size() == maxtext)
+                return fail(j, compile_texttoolong, name);
+            kept.push_back(b);
+        }
+    closeinput(j);
+    uint8_t count[2] = {(uint8_t)(kept.size() & 0xFF), (uint8_t)(kept.size() >> 8)};
+    put(j, count, 2);
+    put(j, kept.data(), kept.size());
+    return true;
+}
+
+// The cell size from the coordinate file; a short file leaves a fresh
+// table's values.
+bool writecellsize(compilejob& j, crdfile& crd)
+{
+    if (!begin(j, offsets.font) || !openinput(j, withext(qz.fontcrd, ".CRD")))
+        return false;
+    crd_fresh(crd);
+    crd_read(j.in, crd);
+    closeinput(j);
+    put(j, &crd.charx, 1);
+    put(j, &crd.chary, 1);
+    return true;
+}
+
+// A font picture decoded into a fresh picture buffer. The 50 bytes past the
+// pixels are cleared; the cells never read them.
+bool readfontpicture(compilejob& j, const std::string& name, uint8_t*& buf)
+{
+    if (!openinput(j, name))
+        return false;
     buf = static_cast<uint8_t*>(compilealloc(pictbuffersize));
     if (!buf)
-        return false;
+        return fail(j, compile_nomemory, name);
     pcx_decode(j.in, buf);
     std::memset(buf + pcxpixels, 0, pictbuffersize - pcxpixels);
+    return true;
+}
+
+// Font picture X, whose palette becomes the font palette of the settings,
+// and font picture Y when the project names one.
+bool readfontpictures(compilejob& j)
+{
+    if (!readfontpicture(j, withext(qz.fontpictx, ".PCX"), gscrn))
+        return false;
+    pcx_palette(j.in, misc.fontpal);
+    closeinput(j);
+    pcx_dacpalette(misc.fontpal);
+    if (qz.fontpicty[0]) {
+        if (!readfontpicture(j, withext(qz.fontpicty, ".PCX"), scrollsprite))
+            return false;
+        closeinput(j);
+    }
+    return true;
+}
+
+// The glyph cells cut out of the font pictures, one after the other.
+bool writecells(compilejob& j, const crdfile& crd)
+{
+    int w = crd.charx, h = crd.chary;
+    std::vector<uint8_t> cells((size_t)glyphcount * w * h);
+    for (int k = 0; k < glyphcount; ++k)
+        cutcell(crd.crds, k, w, h, gscrn, scrollsprite, cells.data() + (size_t)k * w * h);
+    put(j, cells.data(), cells.size());
+    return true;
+}
+
+// The settings, then the offset table.
+bool writesettings(compilejob& j)
+{
+    if (!begin(j, offsets.misc))
+        return false;
+    put(j, &misc, sizeof misc);
+    uint8_t table[offrecsize];
+    offrec_pack(offsets, table);
+    put(j, table, sizeof table);
     return true;
 }
 
@@ -158,140 +306,19 @@ FILE* openstub(std::string* where)
 compileresult compileto(const char* output)
 {
     std::memset(&offsets, 0, sizeof offsets);
+    dos_dirindex names;  // every input resolved from one reading of the directory
     compilejob j;
-
-    j.in = openstub();
-    if (!j.in)
-        return {compile_cantopen, "QZ.EXE"};
-    {
-        uint8_t head[mzheadersize];
-        size_t n = std::fread(head, 1, sizeof head, j.in);
-        std::string why;
-        if (!stubcheck(head, n, inputsize(j), why)) {
-            closeinput(j);
-            return {compile_badstub, "QZ.EXE", why};
-        }
-        std::rewind(j.in);
-    }
-    if (isinput(output)) {
-        closeinput(j);
-        return {compile_isinput, output};
-    }
-    if (!dos_create(j.out, output)) {
-        closeinput(j);
-        return {compile_cantcreate, output};
-    }
-    j.outbuf.resize(outbufsize);
-    std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
-
-    copyrest(j);
-    closeinput(j);
-
-    for (int i = 0; i < 20; ++i) {
-        if (!qz.backpict[i][0])
-            continue;
-        if (!begin(j, offsets.bin[i]))
-            return stop(j, compile_toolarge, output);
-        std::string name = withext(qz.backpict[i], ".PCX");
-        if (!openinput(j, name))
-            return stop(j, compile_cantopen, name);
-        pcx_decode(j.in, j.out.f);
-        j.end += pcxpixels;
-        uint8_t pal[pcxpalsize];
-        pcx_palette(j.in, pal);
-        put(j, pal, sizeof pal);
-        closeinput(j);
-    }
-
-    if (!begin(j, offsets.ansi))
-        return stop(j, compile_toolarge, output);
-    std::string name = withext(qz.ansi, ".BIN");
-    if (!openinput(j, name))
-        return stop(j, compile_cantopen, name);
-    if (j.end + inputsize(j) > maxoffset)
-        return stop(j, compile_toolarge, output);  // found before the copy, not after 4 GiB of it
-    copyrest(j);
-    closeinput(j);
-
-    // The text: its bytes up to the first Ctrl-Z, line ends left out.
-    if (!begin(j, offsets.text))
-        return stop(j, compile_toolarge, output);
-    name = withext(qz.text, ".TXT");
-    if (!openinput(j, name))
-        return stop(j, compile_cantopen, name);
-    std::vector<uint8_t> kept;
-    kept.reserve(4096);
-    {
-        uint8_t buf[16384];
-        size_t n;
-        bool done = false;
-        while (!done && (n = std::fread(buf, 1, sizeof buf, j.in)) > 0)
-            for (size_t i = 0; i < n; ++i) {
-                uint8_t b = buf[i];
-                if (b == 26) {
-                    done = true;
-                    break;
-                }
-                if (b == 13 || b == 10)
-                    continue;
-                if (kept.size() == maxtext)
-                    return stop(j, compile_texttoolong, name);
-                kept.push_back(b);
-            }
-    }
-    closeinput(j);
-    uint8_t count[2] = {(uint8_t)(kept.size() & 0xFF), (uint8_t)(kept.size() >> 8)};
-    put(j, count, 2);
-    put(j, kept.data(), kept.size());
-
-    // The coordinate file; a short one leaves a fresh table's values.
-    if (!begin(j, offsets.font))
-        return stop(j, compile_toolarge, output);
-    name = withext(qz.fontcrd, ".CRD");
-    if (!openinput(j, name))
-        return stop(j, compile_cantopen, name);
+    j.output = output;
     crdfile crd;
-    crd_fresh(crd);
-    crd_read(j.in, crd);
+    bool ok = openplayer(j) && createoutput(j) && copyplayer(j) && writepictures(j) && writeansi(j) &&
+              writetext(j) && writecellsize(j, crd) && readfontpictures(j) && writecells(j, crd) &&
+              writesettings(j);
     closeinput(j);
-    put(j, &crd.charx, 1);
-    put(j, &crd.chary, 1);
-
-    name = withext(qz.fontpictx, ".PCX");
-    if (!openinput(j, name))
-        return stop(j, compile_cantopen, name);
-    if (!readfontpicture(j, gscrn))
-        return stop(j, compile_nomemory, name);
-    pcx_palette(j.in, misc.fontpal);
-    closeinput(j);
-    pcx_dacpalette(misc.fontpal);
-
-    if (qz.fontpicty[0]) {
-        name = withext(qz.fontpicty, ".PCX");
-        if (!openinput(j, name))
-            return stop(j, compile_cantopen, name);
-        if (!readfontpicture(j, scrollsprite))
-            return stop(j, compile_nomemory, name);
-        closeinput(j);
-    }
-
-    {
-        int w = crd.charx, h = crd.chary;
-        std::vector<uint8_t> cells((size_t)glyphcount * w * h);
-        for (int k = 0; k < glyphcount; ++k)
-            cutcell(crd.crds, k, w, h, gscrn, scrollsprite, cells.data() + (size_t)k * w * h);
-        put(j, cells.data(), cells.size());
-    }
-
-    if (!begin(j, offsets.misc))
-        return stop(j, compile_toolarge, output);
-    put(j, &misc, sizeof misc);
-
-    uint8_t table[offrecsize];
-    offrec_pack(offsets, table);
-    put(j, table, sizeof table);
-
     releasebuffers();
+    if (!ok) {
+        dos_discard(j.out);
+        return j.result;
+    }
     if (!dos_commit(j.out))
         return {compile_cantwrite, output};
     return {compile_ok, output};

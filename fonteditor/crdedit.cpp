@@ -7,7 +7,8 @@
 #include "fonteditor/pick.h"
 #include "fonteditor/showcrds.h"
 #include "graphics/mouse.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
+#include "host/pc/keyboard.h"
 #include "shell/filelist.h"
 #include "shell/input.h"
 #include "shell/keys.h"
@@ -24,7 +25,7 @@ void readfontname(char* name)
 {
     name[0] = 0;
     gotoxy(15, 1);
-    input(name, 8, 1, 0x0F);
+    input(name, 8, input_upper, 0x0F);
     gotoxy(1, 1);
 }
 
@@ -144,18 +145,18 @@ void crdedit()
         }
         if (ch == 0 || ch == 0xE0) {
             switch (code) {
-            case 0x2D: choosefont(t, 0); break;
-            case 0x15: choosefont(t, 1); break;
-            case 0x2C: pickcellsize(t); break;
-            case 0x1F:
-            case 0x26:
-                if (code == 0x1F ? savecrd(t) : loadcrd(t)) {
+            case scanof(key_alt_x): choosefont(t, 0); break;
+            case scanof(key_alt_y): choosefont(t, 1); break;
+            case scanof(key_alt_z): pickcellsize(t); break;
+            case scanof(key_alt_s):
+            case scanof(key_alt_l):
+                if (code == scanof(key_alt_s) ? savecrd(t) : loadcrd(t)) {
                     clrscr();
                     showcrds(t.crds, t.charx, t.chary);
                 }
                 break;
-            case 0x51: copyquestion(t, true); break;
-            case 0x49: copyquestion(t, false); break;
+            case scanof(key_pgdn): copyquestion(t, true); break;
+            case scanof(key_pgup): copyquestion(t, false); break;
             default: break;
             }
         } else if (ch >= 32 && ch <= 126) {

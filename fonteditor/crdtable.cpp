@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 
 namespace {
 constexpr int capitalfirst = 'A' - 32;  // entry 33

@@ -6,9 +6,9 @@
 #include "fonteditor/showcrds.h"
 #include "graphics/mouse.h"
 #include "graphics/pcxdraw.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
 
@@ -20,28 +20,22 @@ namespace {
 
 void invert(int x, int y) { putpixel(x, y, (int)(getpixel(x, y) ^ 0xFF)); }
 
-void int33(uint16_t fn, uint16_t& bx, uint16_t& cx, uint16_t& dx)
-{
-    uint16_t ax = fn;
-    mouseintr(ax, bx, cx, dx);
-}
-
-// Function 3: position and the left button.
+// The position and the left button.
 void pointer(int& x, int& y, bool& left)
 {
-    uint16_t bx = 0, cx = 0, dx = 0;
-    int33(3, bx, cx, dx);
+    uint16_t ax = mouse_getstate, bx = 0, cx = 0, dx = 0;
+    mouseintr(ax, bx, cx, dx);
     x = cx >> 1;
     y = (int16_t)dx;
     left = bx & 1;
 }
 
-// Function 5 for the left button: presses since the last ask, and where the
-// last of them was.
+// The left button's presses since the last ask, and where the last of them
+// was.
 int leftpresses(int& x, int& y)
 {
-    uint16_t bx = 0, cx = 0, dx = 0;
-    int33(5, bx, cx, dx);
+    uint16_t ax = mouse_presses, bx = 0, cx = 0, dx = 0;
+    mouseintr(ax, bx, cx, dx);
     x = cx >> 1;
     y = (int16_t)dx;
     return bx;
@@ -49,9 +43,10 @@ int leftpresses(int& x, int& y)
 
 void confine(uint16_t minx, uint16_t maxx, uint16_t miny, uint16_t maxy)
 {
-    uint16_t bx = 0;
-    int33(7, bx, minx, maxx);
-    int33(8, bx, miny, maxy);
+    uint16_t ax = mouse_xrange, bx = 0;
+    mouseintr(ax, bx, minx, maxx);
+    ax = mouse_yrange;
+    mouseintr(ax, bx, miny, maxy);
 }
 
 // A text-screen message for a command that can't run; a key, then the table.

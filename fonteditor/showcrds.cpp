@@ -6,8 +6,8 @@
 #include "fonteditor/crdfile.h"
 #include "graphics/pcx.h"
 #include "graphics/vgaregs.h"
-#include "host/dos.h"
-#include "host/graph.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/dos.h"
-#include "host/graph.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "graphics/mouse.h"
 
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
 
 int pon;
 uint8_t mouseptr[65];
@@ -25,7 +25,7 @@ void mouseintr(uint16_t& m1, uint16_t& m2, uint16_t& m3, uint16_t& m4)
 
 uint16_t reset()
 {
-    uint16_t a = 0, b = 0, c = 0, d = 0;
+    uint16_t a = mouse_reset, b = 0, c = 0, d = 0;
     mouseintr(a, b, c, d);
     pon = 0;
     return a;
@@ -47,7 +47,7 @@ int initmouse()
 void hidep()
 {
     if (pon == 1) {
-        uint16_t a = 2, b = 0, c = 0, d = 0;
+        uint16_t a = mouse_hide, b = 0, c = 0, d = 0;
         mouseintr(a, b, c, d);
         pon = 0;
     }
@@ -56,7 +56,7 @@ void hidep()
 void showp()
 {
     if (pon == 0) {
-        uint16_t a = 1, b = 0, c = 0, d = 0;
+        uint16_t a = mouse_show, b = 0, c = 0, d = 0;
         mouseintr(a, b, c, d);
         pon = 1;
     }
@@ -66,13 +66,13 @@ void move(int x, int y)
 {
     if (getmaxx() == 319)
         x *= 2;
-    uint16_t a = 4, b = 0, c = (uint16_t)x, d = (uint16_t)y;
+    uint16_t a = mouse_setpos, b = 0, c = (uint16_t)x, d = (uint16_t)y;
     mouseintr(a, b, c, d);
 }
 
 void getcoords(int& x, int& y)
 {
-    uint16_t a = 3, b = 0, c = 0, d = 0;
+    uint16_t a = mouse_getstate, b = 0, c = 0, d = 0;
     mouseintr(a, b, c, d);
     x = (int16_t)c;
     y = (int16_t)d;
@@ -104,13 +104,13 @@ int inbox(int left, int top, int right, int bottom, int x, int y)
 
 void flushlb()
 {
-    uint16_t a = 5, b = 0, c = 0, d = 0;
+    uint16_t a = mouse_presses, b = 0, c = 0, d = 0;
     mouseintr(a, b, c, d);
 }
 
 void flushrb()
 {
-    uint16_t a = 5, b = 1, c = 0, d = 0;
+    uint16_t a = mouse_presses, b = 1, c = 0, d = 0;
     mouseintr(a, b, c, d);
 }
 
@@ -122,11 +122,11 @@ void mousesvc::pause()
     for (;;) {
         if (kbhit())
             return;
-        uint16_t a = 5, b = 0, c = 0, d = 0;
+        uint16_t a = mouse_presses, b = 0, c = 0, d = 0;
         mouseintr(a, b, c, d);
         if (b)
             return;
-        a = 5, b = 1, c = 0, d = 0;
+        a = mouse_presses, b = 1, c = 0, d = 0;
         mouseintr(a, b, c, d);
         if (b)
             return;
@@ -147,7 +147,7 @@ void setshape(const shape& s)
         mouseptr[32 + i * 2] = s.cursor[i] & 0xFF;
         mouseptr[32 + i * 2 + 1] = s.cursor[i] >> 8;
     }
-    uint16_t a = 9, b = (uint16_t)s.hotx, c = (uint16_t)s.hoty, d = 0;
+    uint16_t a = mouse_setshape, b = (uint16_t)s.hotx, c = (uint16_t)s.hoty, d = 0;
     call33(a, b, c, d, mouseptr);
 }
 

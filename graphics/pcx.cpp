@@ -7,49 +7,27 @@
 void pcx_start(pcxreader& r, FILE* f)
 {
     r.f = f;
-    r.pos = r.len = 0;
+    r.p = r.end = r.buf;
     std::fseek(f, pcxheadersize, SEEK_SET);
+}
+
+void pcx_start(pcxreader& r, const uint8_t* file, size_t size)
+{
+    r.f = nullptr;
+    r.p = file + std::min<size_t>(size, pcxheadersize);
+    r.end = file + size;
 }
 
 bool pcx_fill(pcxreader& r)
 {
-    r.pos = 0;
-    r.len = std::fread(r.buf, 1, sizeof r.buf, r.f);
-    return r.len > 0;
+    if (!r.f)
+        return false;
+    r.p = r.buf;
+    r.end = r.buf + std::fread(r.buf, 1, sizeof r.buf, r.f);
+    return r.p != r.end;
 }
 
 namespace {
-
-// Codes from a file image in memory.
-struct memcodes {
-    const uint8_t* p;
-    const uint8_t* end;
-};
-
-inline bool nextcode(memcodes& m, uint8_t& value, int& count)
-{
-    if (m.p == m.end)
-        return false;
-    uint8_t b = *m.p++;
-    if (b < 192) {
-        value = b;
-        count = 1;
-        return true;
-    }
-    if (m.p == m.end)
-        return false;
-    value = *m.p++;
-    count = b - 192;
-    return true;
-}
-inline const uint8_t* cur(memcodes& m) { return m.p; }
-inline const uint8_t* end(memcodes& m) { return m.end; }
-inline void advance(memcodes& m, const uint8_t* p) { m.p = p; }
-
-inline bool nextcode(pcxreader& r, uint8_t& value, int& count) { return pcx_code(r, value, count); }
-inline const uint8_t* cur(pcxreader& r) { return r.buf + r.pos; }
-inline const uint8_t* end(pcxreader& r) { return r.buf + r.len; }
-inline void advance(pcxreader& r, const uint8_t* p) { r.pos = (size_t)(p - r.buf); }
 
 constexpr int slack = 80;      // the most that one step below stores past its start
 constexpr int fastbytes = 10;  // code bytes a step may read
@@ -89,9 +67,11 @@ inline uint8_t* fastcodes(const uint8_t*& p, const uint8_t* e, uint8_t* o, uint8
 }
 
 // Decode into chunk (of chunksize bytes), handing each full chunk to flush,
-// until 64000 pixels are out; the rest after the data end is zeros.
-template <class codes, class flushfn>
-int decode(codes& c, uint8_t* chunk, int chunksize, flushfn flush)
+// until 64000 pixels are out; the rest after the data end is zeros. While
+// the codes and the room allow, eight code bytes at a time (fastcodes): the
+// decoding benchmark (bench_compile) shows it on pictures with short runs.
+template <class flushfn>
+int decode(pcxreader& c, uint8_t* chunk, int chunksize, flushfn flush)
 {
     int done = 0, fill = 0;
     auto put = [&](uint8_t v, int n) {
@@ -111,17 +91,15 @@ int decode(codes& c, uint8_t* chunk, int chunksize, flushfn flush)
     int count = 0;
     while (done < pcxpixels) {
         int room = std::min(chunksize - fill, pcxpixels - done) - slack;
-        const uint8_t* p = cur(c);
-        if (room >= 0 && end(c) - p >= fastbytes) {
-            uint8_t* o = fastcodes(p, end(c), chunk + fill, chunk + fill + room);
-            advance(c, p);
+        if (room >= 0 && c.end - c.p >= fastbytes) {
+            uint8_t* o = fastcodes(c.p, c.end, chunk + fill, chunk + fill + room);
             int k = (int)(o - (chunk + fill));
             fill += k;
             done += k;
             continue;
         }
         // Near the end of the pixels, of the chunk or of the buffered codes.
-        if (!nextcode(c, value, count))
+        if (!pcx_code(c, value, count))
             break;
         put(value, std::min(count, pcxpixels - done));
     }
@@ -153,8 +131,9 @@ int pcx_decode(FILE* f, FILE* out)
 
 int pcx_decode(const uint8_t* file, size_t size, uint8_t* pixels)
 {
-    memcodes m{file + std::min<size_t>(size, pcxheadersize), file + size};
-    return decode(m, pixels, pcxpixels, [](const uint8_t*, int) {});
+    pcxreader r;
+    pcx_start(r, file, size);
+    return decode(r, pixels, pcxpixels, [](const uint8_t*, int) {});
 }
 
 void pcx_palette(FILE* f, uint8_t* pal)

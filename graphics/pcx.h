@@ -13,15 +13,19 @@ constexpr int pcxpixels = pcxwidth * pcxheight;  // 64000
 constexpr long pcxheadersize = 128;
 constexpr int pcxpalsize = 768;
 
-// The codes of a picture's pixel data, read through a buffer of our own.
+// The codes of a picture's pixel data: the one reader of them, from a file
+// through a buffer of its own or from a whole file held in memory.
 struct pcxreader {
-    FILE* f;
-    size_t pos, len;
+    FILE* f;             // nullptr: every code is at hand in memory
+    const uint8_t* p;    // the next code byte
+    const uint8_t* end;  // the end of the bytes at hand
     uint8_t buf[16384];
 };
 
 // Position f at the pixel data (byte 128) and start reading codes there.
 void pcx_start(pcxreader& r, FILE* f);
+// The codes of a file image of size bytes in memory (header included).
+void pcx_start(pcxreader& r, const uint8_t* file, size_t size);
 
 // The next code: count pixels (0 to 63) of value. False at the end of the
 // file; a run whose value byte is missing ends the data too.
@@ -49,17 +53,17 @@ bool pcx_fill(pcxreader& r);
 
 inline bool pcx_code(pcxreader& r, uint8_t& value, int& count)
 {
-    if (r.pos == r.len && !pcx_fill(r))
+    if (r.p == r.end && !pcx_fill(r))
         return false;
-    uint8_t b = r.buf[r.pos++];
+    uint8_t b = *r.p++;
     if (b < 192) {
         value = b;
         count = 1;
         return true;
     }
-    if (r.pos == r.len && !pcx_fill(r))
+    if (r.p == r.end && !pcx_fill(r))
         return false;
-    value = r.buf[r.pos++];
+    value = *r.p++;
     count = b - 192;
     return true;
 }

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "graphics/pcx.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 
 namespace {
 
@@ -13,22 +14,16 @@ namespace {
 template <class F>
 void rowwalk(FILE* f, F put)
 {
-    if (std::fseek(f, 128, SEEK_SET) != 0)
-        return;
+    pcxreader r;
+    pcx_start(r, f);
     int x = 0, y = 0;
+    uint8_t v;
+    int c;
     for (;;) {
-        int b = std::getc(f);
-        if (b == EOF)
+        if (!pcx_code(r, v, c))
             return;
-        int c = 1, v = b;
-        if (b >= 192) {
-            v = std::getc(f);
-            if (v == EOF)
-                return;
-            c = b - 192;
-        }
         for (int i = 0; i < c; ++i)
-            put(x + i, y, (uint8_t)v);
+            put(x + i, y, v);
         int e = x + c - 1;
         if (e == 319 && y < 199) {
             x = 0;

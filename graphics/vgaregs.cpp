@@ -1,7 +1,7 @@
 #include "graphics/vgaregs.h"
 
-#include "host/pc.h"
-#include "host/vga.h"
+#include "host/pc/pc.h"
+#include "host/pc/ports.h"
 
 enum : uint16_t { dacread = 0x3C7, dacwrite = 0x3C8, dacdata = 0x3C9, inputstatus1 = 0x3DA };
 constexpr uint8_t retracebit = 0x08;

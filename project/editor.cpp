@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "compiler/compile.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
+#include "host/pc/keyboard.h"
 #include "project/fields.h"
 #include "project/lists.h"
 #include "project/projfile.h"
@@ -82,8 +83,6 @@ void pmakeintro()
 
 namespace {
 
-constexpr int digits = 3, upper = 1;
-
 void command(unsigned char key)
 {
     switch (key) {
@@ -101,16 +100,16 @@ void command(unsigned char key)
     case 'E': editname(qz.ansi, 44, 7, 0x78); break;
     case 'F': editname(misc.mod, 44, 8, 0x78); break;
     case 'G':
-        editnumber(misc.scrlstart, 44, 9, 3, digits, 0x78);
-        editnumber(misc.scrlend, 50, 9, 3, digits, 0x78);
-        editnumber(misc.scrldelay, 56, 9, 3, digits, 0x78);
-        editnumber(misc.scrlgrain, 61, 9, 3, digits, 0x78);
+        editnumber(misc.scrlstart, 44, 9, 3, input_digits, 0x78);
+        editnumber(misc.scrlend, 50, 9, 3, input_digits, 0x78);
+        editnumber(misc.scrldelay, 56, 9, 3, input_digits, 0x78);
+        editnumber(misc.scrlgrain, 61, 9, 3, input_digits, 0x78);
         break;
     case 'H':
-        editnumber(misc.bouncetop, 44, 10, 3, digits, 0x78);
-        editnumber(misc.bouncebottom, 50, 10, 3, digits, 0x78);
-        editnumber(misc.bouncedelay, 56, 10, 3, digits, 0x78);
-        editnumber(misc.bouncegrain, 61, 10, 3, digits, 0x78);
+        editnumber(misc.bouncetop, 44, 10, 3, input_digits, 0x78);
+        editnumber(misc.bouncebottom, 50, 10, 3, input_digits, 0x78);
+        editnumber(misc.bouncedelay, 56, 10, 3, input_digits, 0x78);
+        editnumber(misc.bouncegrain, 61, 10, 3, input_digits, 0x78);
         break;
     case 'J':
         palcycle();
@@ -118,38 +117,38 @@ void command(unsigned char key)
         pmakeintro();
         return;
     case 'K':
-        editnumber(misc.fadein, 44, 13, 2, upper, 0x78);
+        editnumber(misc.fadein, 44, 13, 2, input_upper, 0x78);
         pmakeintro();
         break;
     case 'L':
         editfadedir(misc.fadeininfo, 17, 14);
-        editnumber(misc.fadeininfo[0], 29, 14, 2, digits, 0x78);
-        editnumber(misc.fadeininfo[1], 41, 14, 2, digits, 0x78);
+        editnumber(misc.fadeininfo[0], 29, 14, 2, input_digits, 0x78);
+        editnumber(misc.fadeininfo[1], 41, 14, 2, input_digits, 0x78);
         pmakeintro();
         break;
     case 'M':
-        editnumber(misc.fadeout, 44, 15, 2, upper, 0x78);
+        editnumber(misc.fadeout, 44, 15, 2, input_upper, 0x78);
         pmakeintro();
         break;
     case 'N':
         editfadedir(misc.fadeoutinfo, 17, 16);
-        editnumber(misc.fadeoutinfo[0], 29, 16, 2, digits, 0x78);
-        editnumber(misc.fadeoutinfo[1], 41, 16, 2, digits, 0x78);
+        editnumber(misc.fadeoutinfo[0], 29, 16, 2, input_digits, 0x78);
+        editnumber(misc.fadeoutinfo[1], 41, 16, 2, input_digits, 0x78);
         pmakeintro();
         break;
     case 'O':
-        editnumber(misc.textfadeout, 44, 17, 2, upper, 0x78);
+        editnumber(misc.textfadeout, 44, 17, 2, input_upper, 0x78);
         edittextdir(misc.textfadeoutinfo, 63, 17);
-        editnumber(misc.textfadeoutinfo[0], 71, 17, 2, digits, 0x78);
+        editnumber(misc.textfadeoutinfo[0], 71, 17, 2, input_digits, 0x78);
         pmakeintro();
         break;
     case 'P':
-        editnumber(misc.textfadein, 44, 18, 2, upper, 0x78);
+        editnumber(misc.textfadein, 44, 18, 2, input_upper, 0x78);
         edittextdir(misc.textfadeininfo, 63, 18);
-        editnumber(misc.textfadeininfo[0], 71, 18, 2, digits, 0x78);
+        editnumber(misc.textfadeininfo[0], 71, 18, 2, input_digits, 0x78);
         pmakeintro();
         break;
-    case 'Q': editnumber(misc.csrline, 44, 19, 2, digits, 0x78); break;
+    case 'Q': editnumber(misc.csrline, 44, 19, 2, input_digits, 0x78); break;
     default: return;  // no command for I or for R on
     }
     gotoxy(1, 1);
@@ -158,16 +157,16 @@ void command(unsigned char key)
 void extended(unsigned char scancode)
 {
     switch (scancode) {
-    case 0x3C:  // F2
-    case 0x1F:  // Alt-S
+    case scanof(key_f2):
+    case scanof(key_alt_s):
         saveintro();
         break;
-    case 0x3D:  // F3
-    case 0x26:  // Alt-L
+    case scanof(key_f3):
+    case scanof(key_alt_l):
         loadintro();
         break;
-    case 0x43:  // F9
-    case 0x2E:  // Alt-C
+    case scanof(key_f9):
+    case scanof(key_alt_c):
         compileintro();
         break;
     default: break;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/input.h"
 
 uint32_t readnumber(const char* s)
@@ -34,7 +34,7 @@ void editname(char (&field)[namelen], int x, int y, uint8_t attr)
     std::strcpy(buf, was);
     std::string before = was;
     gotoxy(x, y);
-    input(buf, namelen - 1, 1, attr);
+    input(buf, namelen - 1, input_upper, attr);
     if (before != buf)
         std::memcpy(field, buf, std::strlen(buf) + 1);
 }
@@ -75,7 +75,7 @@ void editfadedir(uint8_t (&info)[9], int x, int y)
     std::strcpy(buf, fadedirstr(info));
     std::string before = buf;
     gotoxy(x, y);
-    input(buf, 2, 1, 0x78);
+    input(buf, 2, input_upper, 0x78);
     if (before != buf)
         std::memcpy(info + 2, buf, std::min<size_t>(std::strlen(buf) + 1, fadedirmax));
 }
@@ -84,6 +84,6 @@ void edittextdir(uint8_t (&info)[5], int x, int y)
 {
     char buf[81] = {(char)info[1], 0};
     gotoxy(x, y);
-    input(buf, 1, 1, 0x78);
+    input(buf, 1, input_upper, 0x78);
     info[1] = (uint8_t)buf[0];
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/fields.h"
 #include "project/qzrec.h"
 #include "shell/input.h"
@@ -39,10 +39,10 @@ void editbackpict(int i)
 
 void editpalcycle(int i)
 {
-    editnumber(misc.palstart[i], 6, i + 1, 3, 3, 0x0F);
-    editnumber(misc.palend[i], 12, i + 1, 3, 3, 0x0F);
-    editnumber(misc.paldelay[i], 18, i + 1, 3, 3, 0x0F);
-    editnumber(misc.paldir[i], 24, i + 1, 1, 3, 0x0F);
+    editnumber(misc.palstart[i], 6, i + 1, 3, input_digits, 0x0F);
+    editnumber(misc.palend[i], 12, i + 1, 3, input_digits, 0x0F);
+    editnumber(misc.paldelay[i], 18, i + 1, 3, input_digits, 0x0F);
+    editnumber(misc.paldir[i], 24, i + 1, 1, input_digits, 0x0F);
 }
 
 // The loop of both lists: a slot letter edits that slot in place, Esc leaves.

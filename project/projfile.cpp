@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/editor.h"
 #include "project/qzrec.h"
 #include "shell/filelist.h"
@@ -71,7 +71,7 @@ void saveintro()
     pmakeintro();
 }
 
-bool projload(const char* name)
+bool projload(const char* name, long* size)
 {
     FILE* f = dos_fopen(name, "rb");  // reading needs no write access
     if (!f)
@@ -87,6 +87,8 @@ bool projload(const char* name)
             break;
         n += got;
     }
+    if (size && std::fseek(f, 0, SEEK_END) == 0)
+        *size = std::ftell(f);
     std::fclose(f);
     unpackintro(img);
     return true;

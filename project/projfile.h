@@ -10,8 +10,8 @@ void unpackintro(const uint8_t (&img)[projsize]);
 
 // Load the project file name (a DOS file name) over the project in memory,
 // as the editor's load does: false when it can't be opened, the project then
-// unchanged.
-bool projload(const char* name);
+// unchanged. size (when given) gets the file's size in bytes.
+bool projload(const char* name, long* size = nullptr);
 
 // The editor's save and load commands: ask for a base name over the list of
 // "*.qz" files, then write or read base name + ".QZ" and repaint the editor.

@@ -13,7 +13,7 @@ ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 "$here/scripts/setup.sh" "$here/build-asan" -DQZ_SANITIZE=ON -DQZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    LSAN_OPTIONS=suppressions=$here/tests/window/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$here/tests/host/window/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" -LE nosan
 
 # The fuzz targets (clang and libFuzzer), each for a bounded time, all at once.

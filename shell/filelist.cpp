@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/input.h"
 #include "shell/screen.h"
 
@@ -41,7 +41,7 @@ void askfile(const char* filemask, const char* prompt, int fieldx, char* name, c
     scrnprint(prompt, 2, 1, 0x78);
     gotoxy(fieldx, 2);
     name[0] = 0;
-    input(name, 8, 1, 0x78);
+    input(name, 8, input_upper, 0x78);
     gotoxy(1, 1);
     std::strcat(name, ext);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/mouse.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/screen.h"
 
 unsigned char upcase(unsigned char ch)
@@ -11,7 +11,7 @@ unsigned char upcase(unsigned char ch)
     return ch >= 'a' && ch <= 'z' ? (unsigned char)(ch - 32) : ch;
 }
 
-void input(char* s, int len, int xxx, uint8_t color)
+void input(char* s, int len, int mode, uint8_t color)
 {
     int x = wherex() - 1, y = wherey() - 1;
     scrnprint(s, x, y, color);
@@ -20,9 +20,9 @@ void input(char* s, int len, int xxx, uint8_t color)
     for (;;) {
         unsigned char ch = (unsigned char)getch();
         bool refused = false;
-        if (xxx == 1)
+        if (mode == input_upper)
             ch = upcase(ch);
-        else if (xxx == 3)
+        else if (mode == input_digits)
             refused = ch < '0' || ch > '9';
         if (ch >= 32 && ch <= 127) {
             if (n < len && !refused) {

@@ -1,6 +1,6 @@
 #include "shell/keys.h"
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 
 uint16_t get_key()
 {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "compiler/batch.h"
-#include "host/frontend.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
-#include "host/terminal.h"
-#include "host/window.h"
+#include "host/pc/frontend.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
+#include "host/terminal/terminal.h"
+#include "host/window/window.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
 #include "shell/menu.h"
@@ -105,13 +105,12 @@ int main(int argc, char** argv)
 
     std::atexit(host_exitmessage);  // before the frontend's handler, so it runs after it
     const char* why = "";
-    frontend* fe = window ? window_open(&why) : terminal_open(&why);
+    frontend* fe = window ? window_open(&why) : terminal_open(&why, window_graphics_open);
     if (!fe) {
         std::fprintf(stderr, "qz: %s\n", why);
         return 1;
     }
-    pc_reset(mono);
-    mouse_poweron(true);
+    pc_poweron(mono, true);
     host_attach(fe);
     dosmain(!project.empty());
     fe->present();

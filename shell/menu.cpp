@@ -2,8 +2,8 @@
 
 #include "fonteditor/crdedit.h"
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/pc.h"
 #include "project/editor.h"
 #include "project/qzrec.h"
 #include "shell/screen.h"

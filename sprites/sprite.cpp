@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "graphics/gtext.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 
 spriterec sprite;
 char datfile[13];

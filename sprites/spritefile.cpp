@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "graphics/gtext.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "sprites/sprite.h"
 
 namespace {

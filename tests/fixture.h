@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "shell/screen.h"
 
 // A DOS program of n bytes (at least 32) as a player stub: an MZ header of

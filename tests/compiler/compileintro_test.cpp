@@ -1,6 +1,6 @@
 // The compile command as the editor runs it: the prompt on the file list,
 // the typed name, the messages of a stop.
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/editor.h"
 #include "tests/compiler/compilefixture.h"
 
@@ -23,7 +23,7 @@ TEST_F(compilecmd, prompt_on_the_file_list_then_compiles)
         EXPECT_EQ(celltext(1, 4, 6), "QZ.EXE");
         EXPECT_EQ(cellattr(79, 10), 0x78);  // desktop shade right of the window
     });
-    fe.keys("demo").then([&] { EXPECT_EQ(celltext(14, 1, 4), "DEMO"); }).key(kw_enter);  // typed in capitals
+    fe.keys("demo").then([&] { EXPECT_EQ(celltext(14, 1, 4), "DEMO"); }).key(key_enter);  // typed in capitals
     compileintro();
     EXPECT_TRUE(seen);
     EXPECT_EQ(wherex(), 1);
@@ -61,7 +61,7 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         clrscr();
         c.setup();
         const bytes stubthen = readfile("QZ.EXE");
-        fe.keys(c.keys).key(c.esc ? kw_esc : kw_enter);
+        fe.keys(c.keys).key(c.esc ? key_esc : key_enter);
         compileintro();
         EXPECT_EQ(celltext(0, 0, (int)std::strlen(c.message)), c.message) << c.what;
         for (int x = 0; x < (int)std::strlen(c.message); ++x)
@@ -82,7 +82,7 @@ TEST_F(compilecmd, output_that_cant_be_written)
         std::filesystem::create_directory("OUT.EXE");
         return std::malloc(n);
     };
-    fe.keys("OUT").key(kw_enter);
+    fe.keys("OUT").key(key_enter);
     compileintro();
     compilealloc = std::malloc;
     EXPECT_EQ(celltext(0, 0, 17), "Can't write file!");
@@ -98,7 +98,7 @@ TEST_F(compilecmd, not_enough_memory_ends_the_program)
     EXPECT_EXIT(
         {
             compilealloc = [](size_t) -> void* { return nullptr; };
-            fe.keys("OUT").key(kw_enter);
+            fe.keys("OUT").key(key_enter);
             compileintro();
         },
         ::testing::ExitedWithCode(1), "");
@@ -109,9 +109,9 @@ TEST_F(compilecmd, not_enough_memory_ends_the_program)
 TEST_F(compilecmd, font_palette_stays_in_the_project_and_is_saved)
 {
     std::memset(misc.fontpal, 0xAB, sizeof misc.fontpal);
-    fe.key(kw_f9).keys("ONE").key(kw_enter);
-    fe.key(kw_f2).keys("SAVED").key(kw_enter);
-    fe.key(kw_esc);
+    fe.key(key_f9).keys("ONE").key(key_enter);
+    fe.key(key_f2).keys("SAVED").key(key_enter);
+    fe.key(key_esc);
     makeintro();
     bytes saved = readfile("SAVED.QZ");
     ASSERT_EQ(saved.size(), 1125u);
@@ -126,9 +126,9 @@ TEST_F(compilecmd, f9_and_alt_c_in_the_editor)
     addpicture(4);
     ASSERT_EQ(compileto("REF.EXE").fail, compile_ok);
     auto repainted = [] { EXPECT_NE(rowtext(22).find("[F9][Alt-C]ompile"), std::string::npos); };
-    fe.key(kw_f9).keys("ONE").key(kw_enter).then(repainted);
-    fe.key(kw_alt('c')).keys("TWO").key(kw_enter).then(repainted);
-    fe.key(kw_esc);
+    fe.key(key_f9).keys("ONE").key(key_enter).then(repainted);
+    fe.key(key_altletter('c')).keys("TWO").key(key_enter).then(repainted);
+    fe.key(key_esc);
     makeintro();
     EXPECT_EQ(readfile("ONE.EXE"), readfile("REF.EXE"));
     EXPECT_EQ(readfile("TWO.EXE"), readfile("REF.EXE"));

@@ -6,8 +6,8 @@
 #include "fonteditor/crdedit.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/mousedrv.h"
+#include "host/pc/dos.h"
+#include "host/pc/mousedrv.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -20,11 +20,11 @@ struct crdeditor : pcfixture {
         writefile("other.pcx", std::string(1000, '\0'));
     }
     // Type a name and Enter.
-    void typed(const std::string& name) { fe.keys(name).key(kw_enter); }
+    void typed(const std::string& name) { fe.keys(name).key(key_enter); }
     void enter() { typed("FONT"); }
     std::string screen() { return std::string(reinterpret_cast<char*>(activetext()), 4000); }
     // The table as a file, by the editor's own Alt-S.
-    void saveas(const std::string& name) { fe.key(kw_alt('s')); typed(name); }
+    void saveas(const std::string& name) { fe.key(key_altletter('s')); typed(name); }
 
     static std::vector<uint8_t> crdbytes(const crdfile& t)
     {
@@ -59,7 +59,7 @@ TEST_F(crdeditor, entry_prompt_then_table_then_esc_back_to_the_menu)
         EXPECT_EQ(rowtext(23).substr(0, 20), "Character Size 5 X 5");
         EXPECT_EQ(pon, 1);  // the pointer shows over the table
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     for (int y = 0; y < 25; ++y)
         EXPECT_EQ(rowtext(y), std::string(80, ' ')) << y;
@@ -73,10 +73,10 @@ TEST_F(crdeditor, esc_empty_or_missing_name_at_entry_returns_to_the_menu)
         std::vector<uint16_t> keys;
         bool message;
     } cases[] = {
-        {{kw_esc}, false},
-        {{kw_enter}, false},
-        {{keyword_for_char('A'), kw_esc}, false},  // Esc empties the field
-        {{keyword_for_char('N'), keyword_for_char('O'), kw_enter}, true},
+        {{key_esc}, false},
+        {{key_enter}, false},
+        {{key_typed('A'), key_esc}, false},  // Esc empties the field
+        {{key_typed('N'), key_typed('O'), key_enter}, true},
     };
     for (auto& c : cases) {
         for (uint16_t k : c.keys)
@@ -86,7 +86,7 @@ TEST_F(crdeditor, esc_empty_or_missing_name_at_entry_returns_to_the_menu)
                 EXPECT_EQ(rowtext(0).substr(0, 15), "File not found.");
                 EXPECT_EQ(cellattr(0, 0), 0x0F);
             });
-            fe.key(kw_f1);  // any key, a key without a character too
+            fe.key(key_f1);  // any key, a key without a character too
         }
         crdedit();
         EXPECT_TRUE(fe.script.empty());
@@ -100,7 +100,7 @@ TEST_F(crdeditor, choosing_font_pictures_x_and_y)
 {
     enter();
     // Alt-Y with a good name: the name replaces the current one, picture Y.
-    fe.key(kw_alt('y'));
+    fe.key(key_altletter('y'));
     fe.then([&] { EXPECT_EQ(rowtext(0).substr(0, 27), "Font PCX Y : [        ].PCX"); });
     typed("other");
     fe.then([&] {
@@ -110,8 +110,8 @@ TEST_F(crdeditor, choosing_font_pictures_x_and_y)
         EXPECT_EQ(celltext(3, 4, 4), "![ ]");
     });
     // An empty name keeps both the picture and whichfont.
-    fe.key(kw_alt('x'));
-    fe.key(kw_enter);
+    fe.key(key_altletter('x'));
+    fe.key(key_enter);
     fe.then([&] {
         EXPECT_EQ(std::string(pcxfile), "OTHER.PCX");
         EXPECT_EQ(whichfont, 1);
@@ -119,7 +119,7 @@ TEST_F(crdeditor, choosing_font_pictures_x_and_y)
         EXPECT_EQ(celltext(3, 4, 4), "![ ]");
     });
     // A missing file: the message, a key, the table; nothing changes.
-    fe.key(kw_alt('x'));
+    fe.key(key_altletter('x'));
     typed("NONE");
     fe.then([&] { EXPECT_EQ(rowtext(0).substr(0, 15), "File not found."); });
     fe.keys("q");  // the key that the message waits for, not a command
@@ -130,13 +130,13 @@ TEST_F(crdeditor, choosing_font_pictures_x_and_y)
         EXPECT_EQ(rowtext(0).substr(0, 15), "File not found.");
     });
     // Alt-X with a good name: back to picture X.
-    fe.key(kw_alt('x'));
+    fe.key(key_altletter('x'));
     typed("FONT");
     fe.then([&] {
         EXPECT_EQ(std::string(pcxfile), "FONT.PCX");
         EXPECT_EQ(whichfont, 0);
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     EXPECT_TRUE(fe.script.empty());
     EXPECT_EQ(mouse.calls[3] + mouse.calls[5], 0u);  // no graphics command ran
@@ -147,12 +147,12 @@ TEST_F(crdeditor, keys_without_a_command_do_nothing)
     enter();
     std::string before;
     fe.then([&] { before = screen(); });
-    for (uint16_t k : std::initializer_list<uint16_t>{kw_enter, kw_tab, kw_backspace, kw_f1, kw_f9, kw_f12, kw_up, kw_down, kw_left,
-                       kw_right, kw_home, kw_del, (uint16_t)0x0E7F, (uint16_t)0x00C8, (uint16_t)0x00FF,
-                       (uint16_t)0x0001, kw_alt('q'), (uint16_t)0x00E0})
+    for (uint16_t k : std::initializer_list<uint16_t>{key_enter, key_tab, key_backspace, key_f1, key_f9, key_f12, key_up, key_down, key_left,
+                       key_right, key_home, key_del, (uint16_t)0x0E7F, (uint16_t)0x00C8, (uint16_t)0x00FF,
+                       (uint16_t)0x0001, key_altletter('q'), (uint16_t)0x00E0})
         fe.key(k).then([&, k] { EXPECT_EQ(screen(), before) << std::hex << k; });
     saveas("KEYS");
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     EXPECT_EQ(readfile("KEYS.CRD"), crdbytes(fresh()));
     EXPECT_EQ(fe.graphics_begins, 0);
@@ -162,7 +162,7 @@ TEST_F(crdeditor, save_shows_the_file_list_and_prompt_and_writes_288_bytes)
 {
     writefile("abc.crd", std::string(288, '\0'));
     enter();
-    fe.key(kw_alt('s'));
+    fe.key(key_altletter('s'));
     fe.then([&] {
         EXPECT_EQ(cellch(0, 0), 0xC9);           // the file list's window
         EXPECT_EQ(celltext(1, 3, 7), "abc.crd");
@@ -177,7 +177,7 @@ TEST_F(crdeditor, save_shows_the_file_list_and_prompt_and_writes_288_bytes)
         EXPECT_EQ(celltext(3, 4, 4), "![ ]");   // cleared, table drawn
         EXPECT_EQ(rowtext(1), std::string(80, ' '));
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     EXPECT_EQ(readfile("NEW.CRD"), crdbytes(fresh()));
 }
@@ -196,7 +196,7 @@ TEST_F(crdeditor, a_save_that_fails_says_so_and_keeps_the_old_file_and_the_scree
             EXPECT_EQ(cellch(0, 2), 0xCC);            // and the file list
         });
     }
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     EXPECT_TRUE(std::filesystem::is_directory("BAD.CRD"));
     EXPECT_EQ(readfile("KEEP.CRD"), (std::vector<uint8_t>{1, 2, 3}));
@@ -213,7 +213,7 @@ TEST_F(crdeditor, load_reads_a_file_and_a_two_byte_file_changes_only_the_size)
     writefile("SMALL.CRD", std::vector<uint8_t>{9, 14});
 
     enter();
-    fe.key(kw_alt('l'));
+    fe.key(key_altletter('l'));
     fe.then([&] { EXPECT_EQ(celltext(2, 1, 21), "Load : [        ].CRD"); });
     typed("full");
     fe.then([&] {
@@ -221,18 +221,18 @@ TEST_F(crdeditor, load_reads_a_file_and_a_two_byte_file_changes_only_the_size)
         EXPECT_EQ(celltext(23, 5, 4), "b[Y]");
         EXPECT_EQ(std::string(pcxfile), "FONT.PCX");  // loading keeps the font picture
     });
-    fe.key(kw_alt('l'));
+    fe.key(key_altletter('l'));
     typed("SMALL");
     fe.then([&] {
         EXPECT_EQ(rowtext(23).substr(0, 22), "Character Size 9 X 14 ");
         EXPECT_EQ(celltext(13, 4, 4), "A[X]");
     });
     // A missing file: the message, nothing changes.
-    fe.key(kw_alt('l'));
+    fe.key(key_altletter('l'));
     typed("NOFILE");
     fe.then([&] { EXPECT_EQ(rowtext(0).substr(0, 16), "Can't open file!"); });
     saveas("OUT");
-    fe.key(kw_esc);
+    fe.key(key_esc);
     crdedit();
     crdfile expect = full;
     expect.charx = 9;
@@ -257,25 +257,25 @@ TEST_F(crdeditor, copy_questions_confirm_with_y_or_Y_only)
         std::vector<uint16_t> answer;
         const crdfile* expect;
     } cases[] = {
-        {kw_pgdn, {keyword_for_char('y')}, &down},
-        {kw_pgdn, {keyword_for_char('Y')}, &down},
-        {kw_pgup, {keyword_for_char('y')}, &up},
-        {kw_pgup, {keyword_for_char('Y')}, &up},
-        {kw_pgdn, {keyword_for_char('n')}, &start},
-        {kw_pgup, {kw_enter}, &start},
-        {kw_pgdn, {kw_alt('y')}, &start},  // a key without a character answers 0
-        {kw_pgup, {kw_down}, &start},
+        {key_pgdn, {key_typed('y')}, &down},
+        {key_pgdn, {key_typed('Y')}, &down},
+        {key_pgup, {key_typed('y')}, &up},
+        {key_pgup, {key_typed('Y')}, &up},
+        {key_pgdn, {key_typed('n')}, &start},
+        {key_pgup, {key_enter}, &start},
+        {key_pgdn, {key_altletter('y')}, &start},  // a key without a character answers 0
+        {key_pgup, {key_down}, &start},
     };
     int n = 0;
     for (auto& c : cases) {
         memfront_start(fe);
         enter();
-        fe.key(kw_alt('l'));
+        fe.key(key_altletter('l'));
         typed("START");
         fe.key(c.key);
         fe.then([&] {
             EXPECT_EQ(rowtext(0).substr(0, 69),
-                      c.key == kw_pgdn ? "Copy all uppercase character coordinates to all lowercase characters?"
+                      c.key == key_pgdn ? "Copy all uppercase character coordinates to all lowercase characters?"
                                        : "Copy all lowercase character coordinates to all uppercase characters?");
             EXPECT_EQ(pon, 0);  // hidden while the question waits
         });
@@ -284,7 +284,7 @@ TEST_F(crdeditor, copy_questions_confirm_with_y_or_Y_only)
         fe.then([&] { EXPECT_EQ(rowtext(0), std::string(80, ' ')); });
         std::string out = "OUT" + std::to_string(n++);
         saveas(out);
-        fe.key(kw_esc);
+        fe.key(key_esc);
         crdedit();
         EXPECT_TRUE(fe.script.empty());
         EXPECT_EQ(readfile(out + ".CRD"), crdbytes(*c.expect)) << n;

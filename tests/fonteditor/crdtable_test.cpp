@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "fonteditor/crdtable.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "tests/fixture.h"
 
 using crdtable = pcfixture;

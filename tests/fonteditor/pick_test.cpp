@@ -10,10 +10,10 @@
 #include "fonteditor/pick.h"
 #include "fonteditor/showcrds.h"
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
-#include "host/vga.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/vga.h"
 #include "shell/menu.h"
 #include "tests/fixture.h"
 
@@ -51,9 +51,9 @@ struct picking : pcfixture {
         pcfixture::SetUp();
         writefile("FONT.PCX", pcxfilebytes());
     }
-    void typed(const std::string& name) { fe.keys(name).key(kw_enter); }
+    void typed(const std::string& name) { fe.keys(name).key(key_enter); }
     void enter() { typed("FONT"); }
-    void saveas(const std::string& name) { fe.key(kw_alt('s')); typed(name); }
+    void saveas(const std::string& name) { fe.key(key_altletter('s')); typed(name); }
     // A user's pause: a few polls with no input, so that the program has seen
     // what came before (the driver counts a move and a release between two
     // polls as one) before the next event or check.
@@ -62,7 +62,7 @@ struct picking : pcfixture {
     crdfile run()
     {
         saveas("OUT");
-        fe.key(kw_esc);
+        fe.key(key_esc);
         crdedit();
         EXPECT_TRUE(fe.script.empty());
         crdfile t;
@@ -138,7 +138,7 @@ TEST_F(picking, a_pick_shows_the_picture_with_a_box_under_the_pointer_and_stores
 {
     enter();
     fe.pixel(100, 48);  // the text mode moves the pointer in cells of 8
-    fe.key(keyword_for_char('A'));
+    fe.key(key_typed('A'));
     idle().then([&] {
         ASSERT_TRUE(graph_active());
         EXPECT_EQ(changed(), outline(100, 48, 104, 52));  // the 5 by 5 cell box
@@ -156,7 +156,7 @@ TEST_F(picking, a_pick_shows_the_picture_with_a_box_under_the_pointer_and_stores
         EXPECT_EQ(celltext(13, 4, 4), "A[X]");
     });
     // Another character, at a place the box never showed.
-    fe.key(keyword_for_char('~')).pixel(3, 4).click();
+    fe.key(key_typed('~')).pixel(3, 4).click();
     crdfile t = run();
     EXPECT_EQ(crd_x(t.crds, 'A' - 32), 317);
     EXPECT_EQ(crd_y(t.crds, 'A' - 32), 198);
@@ -172,14 +172,14 @@ TEST_F(picking, a_character_picked_after_alt_y_is_stored_with_x_plus_320)
 {
     writefile("SECOND.PCX", pcxfilebytes());
     enter();
-    fe.key(keyword_for_char('a')).pixel(10, 20).click();  // before any Alt-X or Alt-Y
-    fe.key(kw_alt('y'));
+    fe.key(key_typed('a')).pixel(10, 20).click();  // before any Alt-X or Alt-Y
+    fe.key(key_altletter('y'));
     typed("SECOND");
-    fe.key(keyword_for_char('b')).pixel(10, 21).click();
+    fe.key(key_typed('b')).pixel(10, 21).click();
     idle().then([&] { EXPECT_EQ(celltext(23, 5, 4), "b[Y]"); });
-    fe.key(kw_alt('x'));
+    fe.key(key_altletter('x'));
     typed("FONT");
-    fe.key(keyword_for_char('c')).pixel(10, 22).click();
+    fe.key(key_typed('c')).pixel(10, 22).click();
     crdfile t = run();
     EXPECT_EQ(crd_x(t.crds, 'a' - 32), 10);
     EXPECT_EQ(crd_x(t.crds, 'b' - 32), 330);
@@ -191,7 +191,7 @@ TEST_F(picking, a_press_made_before_the_command_ends_picking_at_once)
 {
     enter();
     fe.pixel(40, 16).click();  // on the text screen: cell 40, 2
-    fe.key(keyword_for_char('B'));
+    fe.key(key_typed('B'));
     crdfile t = run();
     EXPECT_EQ(crd_x(t.crds, 'B' - 32), 40);
     EXPECT_EQ(crd_y(t.crds, 'B' - 32), 16);
@@ -201,16 +201,16 @@ TEST_F(picking, a_press_made_before_the_command_ends_picking_at_once)
 TEST_F(picking, esc_ends_picking_without_storing_and_other_keys_wait_for_the_command_loop)
 {
     enter();
-    fe.key(keyword_for_char('C'));
+    fe.key(key_typed('C'));
     idle().then([&] { EXPECT_TRUE(graph_active()); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     idle().then([&] {
         EXPECT_FALSE(graph_active());
         EXPECT_EQ(celltext(13, 6, 4), "C[ ]");
     });
     // Alt-L typed while picking: the pick goes on and Alt-L runs after it.
-    fe.key(keyword_for_char('D'));
-    fe.key(kw_alt('l'));
+    fe.key(key_typed('D'));
+    fe.key(key_altletter('l'));
     idle().then([&] { EXPECT_TRUE(graph_active()); });
     fe.pixel(60, 70).click();
     idle().then([&] { EXPECT_EQ(celltext(2, 1, 6), "Load :"); });
@@ -218,12 +218,12 @@ TEST_F(picking, esc_ends_picking_without_storing_and_other_keys_wait_for_the_com
     // A key typed before the Esc: the Esc still ends the pick, and the key
     // then runs in the command loop (here, a pick of its own).
     int ends = 0;
-    fe.key(keyword_for_char('E'));
+    fe.key(key_typed('E'));
     idle().then([&] {
         EXPECT_TRUE(graph_active());
         ends = fe.graphics_ends;
     });
-    fe.keys("q").key(kw_esc);
+    fe.keys("q").key(key_esc);
     idle().then([&] {
         EXPECT_TRUE(graph_active());
         EXPECT_EQ(fe.graphics_ends, ends + 1);  // E ended, q picking now
@@ -242,7 +242,7 @@ TEST_F(picking, esc_ends_picking_without_storing_and_other_keys_wait_for_the_com
 TEST_F(picking, size_selection_by_a_drag)
 {
     enter();
-    fe.key(kw_alt('z'));
+    fe.key(key_altletter('z'));
     idle().then([&] {
         EXPECT_TRUE(graph_active());
         EXPECT_TRUE(changed().empty());  // nothing drawn yet
@@ -276,7 +276,7 @@ TEST_F(picking, size_selection_by_a_drag)
         EXPECT_EQ(pon, 1);
     });
     // The new size is the cell box of the next pick.
-    fe.pixel(100, 96).key(keyword_for_char('E'));
+    fe.pixel(100, 96).key(key_typed('E'));
     idle().then([&] { EXPECT_EQ(changed(), outline(100, 96, 120, 126)); });
     fe.click();
     crdfile t = run();
@@ -295,19 +295,19 @@ TEST_F(picking, size_selection_never_wraps_and_keeps_the_size_on_esc)
         {"whole screen", [&] { fe.pixel(0, 0).press(); idle(); fe.pixel(319, 199); idle().release(); }, 255, 200},
         {"near the edge", [&] { fe.pixel(300, 190).press(); idle(); fe.pixel(319, 199); idle().release(); }, 20, 10},
         {"a click", [&] { fe.pixel(50, 50).click(); }, 1, 1},
-        {"esc first", [&] { fe.keys("q").key(kw_esc); }, 5, 5},
+        {"esc first", [&] { fe.keys("q").key(key_esc); }, 5, 5},
         {"esc in the drag", [&] {
              fe.pixel(10, 10).press();
              idle();
              fe.pixel(40, 40);
-             idle().keys("q").key(kw_esc).release();
+             idle().keys("q").key(key_esc).release();
          }, 5, 5},
     };
     for (auto& c : cases) {
         memfront_start(fe);
         int begins = fe.graphics_begins;
         enter();
-        fe.key(kw_alt('z'));
+        fe.key(key_altletter('z'));
         idle();
         c.script();
         idle().then([&] {
@@ -326,7 +326,7 @@ TEST_F(picking, a_press_made_before_size_selection_starts_the_drag_there)
 {
     enter();
     fe.pixel(40, 16).click();
-    fe.key(kw_alt('z'));
+    fe.key(key_altletter('z'));
     idle();
     crdfile t = run();
     EXPECT_EQ(t.charx, 1);
@@ -343,7 +343,7 @@ TEST_F(picking, without_a_mouse_or_a_display_the_commands_say_so_and_change_noth
         memfront_start(fe, false, c.mouse);
         fe.display = c.display;
         enter();
-        for (uint16_t k : {keyword_for_char('A'), kw_alt('z')}) {
+        for (uint16_t k : {key_typed('A'), key_altletter('z')}) {
             fe.key(k).pixel(10, 10).click();
             idle().then([&] {
                 EXPECT_EQ(rowtext(0).substr(0, std::strlen(c.message) + 1), std::string(c.message) + " ");
@@ -355,7 +355,7 @@ TEST_F(picking, without_a_mouse_or_a_display_the_commands_say_so_and_change_noth
                 EXPECT_EQ(rowtext(0), std::string(80, ' '));
                 EXPECT_EQ(celltext(13, 4, 4), "A[ ]");
                 EXPECT_EQ(Gd, 0);  // detect again next time
-                EXPECT_EQ(pon, k == kw_alt('z'));  // the size selection ends with the pointer shown
+                EXPECT_EQ(pon, k == key_altletter('z'));  // the size selection ends with the pointer shown
             });
         }
         crdfile t = run();
@@ -368,9 +368,9 @@ TEST_F(picking, without_a_mouse_or_a_display_the_commands_say_so_and_change_noth
     memfront_start(fe);
     fe.display = false;
     enter();
-    fe.key(keyword_for_char('A')).keys("x");
+    fe.key(key_typed('A')).keys("x");
     fe.then([&] { fe.display = true; });
-    fe.key(keyword_for_char('A')).pixel(8, 9).click();
+    fe.key(key_typed('A')).pixel(8, 9).click();
     crdfile t = run();
     EXPECT_EQ(crd_x(t.crds, 'A' - 32), 8);
 }
@@ -379,7 +379,7 @@ TEST_F(picking, a_font_picture_gone_since_the_prompt_shows_file_not_found_in_gra
 {
     enter();
     fe.then([&] { std::filesystem::remove("FONT.PCX"); });
-    fe.key(keyword_for_char('A'));
+    fe.key(key_typed('A'));
     idle().then([&] {
         ASSERT_TRUE(graph_active());
         int lit = 0;
@@ -474,7 +474,7 @@ TEST_F(picking, a_font_picture_from_a_real_encoder)
     ASSERT_EQ(pal.size(), 768u);
 
     typed("real");
-    fe.pixel(0, 0).key(keyword_for_char('Q'));
+    fe.pixel(0, 0).key(key_typed('Q'));
     idle().then([&] {
         ASSERT_TRUE(graph_active());
         for (int i = 0; i < 768; ++i)
@@ -498,13 +498,13 @@ TEST_F(picking, key_1_of_the_main_menu_runs_the_editor_end_to_end)
     fe.keys("1");
     idle().then([&] { EXPECT_EQ(rowtext(0).substr(0, 27), "Font PCX X : [        ].PCX"); });
     enter();
-    fe.key(keyword_for_char('%'));
+    fe.key(key_typed('%'));
     idle();
     fe.pixel(12, 34).click();
     saveas("MENU");
-    fe.key(kw_esc);
+    fe.key(key_esc);
     idle().then([&] { EXPECT_EQ(celltext(22, 7, 14), "[1] CRD editor"); });  // the menu again
-    fe.key(kw_esc);
+    fe.key(key_esc);
     dosmain();
     EXPECT_TRUE(fe.script.empty());
     crdfile t;

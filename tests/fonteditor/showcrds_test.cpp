@@ -2,7 +2,7 @@
 
 #include "fonteditor/crdtable.h"
 #include "fonteditor/showcrds.h"
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "tests/fixture.h"
 
 using tablescreen = pcfixture;

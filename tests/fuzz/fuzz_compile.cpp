@@ -12,8 +12,8 @@
 
 #include "compiler/compile.h"
 #include "compiler/introcheck.h"
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
 #include "tests/fuzz/fuzzdir.h"

@@ -4,8 +4,8 @@
 // left behind. The letter-case copies move exactly the 26 letters' entries.
 #include "fonteditor/crdtable.h"
 #include "fonteditor/showcrds.h"
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "shell/screen.h"
 #include "tests/fuzz/fuzzdir.h"
 

@@ -6,9 +6,9 @@
 
 #include "graphics/pcx.h"
 #include "graphics/pcxdraw.h"
-#include "host/dos.h"
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "tests/fuzz/fuzzdir.h"
 
 namespace {

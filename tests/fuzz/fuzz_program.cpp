@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "compiler/introcheck.h"
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "project/qzrec.h"
 #include "shell/menu.h"
 #include "shell/screen.h"
@@ -24,7 +24,7 @@ struct fuzzfront : memfront {
             return;
         }
         FUZZ_CHECK(++escs < 20000, "the program does not end on Esc");
-        host_pushkey(kw_esc);
+        host_pushkey(key_esc);
         clock += 1000;
     }
 };
@@ -32,9 +32,9 @@ struct fuzzfront : memfront {
 std::vector<std::pair<std::string, bytes>> workspace;
 
 const char typed[] = "abcdefghijklmnopqrstuvwxyzAJQ0123456789 -y";
-const uint16_t specials[] = {kw_esc,       kw_enter,     kw_backspace, kw_f2,   kw_f3,       kw_f9,
-                             kw_alt('s'),  kw_alt('l'),  kw_alt('c'),  kw_alt('x'), kw_alt('y'), kw_alt('z'),
-                             kw_pgup,      kw_pgdn,      kw_up,        kw_down, kw_tab,      kw_f1};
+const uint16_t specials[] = {key_esc,       key_enter,     key_backspace, key_f2,   key_f3,       key_f9,
+                             key_altletter('s'),  key_altletter('l'),  key_altletter('c'),  key_altletter('x'), key_altletter('y'), key_altletter('z'),
+                             key_pgup,      key_pgdn,      key_up,        key_down, key_tab,      key_f1};
 const char* const names[] = {"demo", "font", "back1", "back2", "out", "x", "", "qz", "demo.qz"};
 
 }  // namespace

@@ -3,8 +3,8 @@
 // project holds the file's bytes where it has them and the start-up values
 // behind its end; the saved file is that image, byte for byte, and no new
 // file is left behind.
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "project/editor.h"
 #include "project/projfile.h"
 #include "project/qzrec.h"
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packintro(want);
     std::memcpy(want, data, std::min<size_t>(size, projsize));
 
-    fe.key(kw_f3).keys("in\r");
-    fe.keys("a").key(kw_esc).keys("j").key(kw_esc);  // both lists painted
-    fe.key(kw_f2).keys("out\r").key(kw_esc);
+    fe.key(key_f3).keys("in\r");
+    fe.keys("a").key(key_esc).keys("j").key(key_esc);  // both lists painted
+    fe.key(key_f2).keys("out\r").key(key_esc);
     makeintro();
     FUZZ_CHECK(fe.script.empty(), "%zu events left", fe.script.size());
 

@@ -5,9 +5,9 @@
 // was saved; no new file is ever left behind.
 #include <optional>
 
-#include "host/graph.h"
-#include "host/memfront.h"
-#include "host/pc.h"
+#include "host/pc/graph.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/pc.h"
 #include "sprites/sprite.h"
 #include "tests/fuzz/fuzzdir.h"
 

@@ -4,7 +4,7 @@
 // bound of bytes.
 #include <algorithm>
 
-#include "host/termkeys.h"
+#include "host/terminal/termkeys.h"
 #include "tests/fuzz/fuzzdir.h"
 
 namespace {

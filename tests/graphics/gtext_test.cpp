@@ -3,8 +3,8 @@
 #include <string>
 
 #include "graphics/gtext.h"
-#include "host/dos.h"
-#include "host/graph.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -19,7 +19,6 @@ struct gtexttest : pcfixture {
         installuserdriver("SVGA256", detect0);
         initgraph(&gd, &gm, "");
         ASSERT_EQ(graphresult(), grOk);
-        bellcount = 0;
     }
     void TearDown() override
     {
@@ -145,7 +144,7 @@ TEST_F(gtexttest, ggets_edits_with_backspace)
 {
     setcolor(15);
     moveto(8, 30);
-    fe.keys("ab").key(kw_backspace).keys("c").key(kw_enter);
+    fe.keys("ab").key(key_backspace).keys("c").key(key_enter);
     char line[gtextbuf];
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "ac");
@@ -167,17 +166,17 @@ TEST_F(gtexttest, ggets_full_line_rings_bell_and_hides_cursor)
         .then([&] {
             EXPECT_TRUE(glyphat(x0 + 32, 0, 'e', 15, 0));
             EXPECT_TRUE(blank(x0 + 40, 0, 319, 7, 0));
-            EXPECT_EQ(bellcount, 0);
+            EXPECT_EQ(pc.bells, 0);
         })
         .keys("f")
         .then([&] {
-            EXPECT_EQ(bellcount, 1);
+            EXPECT_EQ(pc.bells, 1);
             EXPECT_TRUE(blank(x0 + 40, 0, 319, 7, 0));
         })
-        .key(kw_enter);
+        .key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abcde");
-    EXPECT_EQ(bellcount, 1);
+    EXPECT_EQ(pc.bells, 1);
 }
 
 TEST_F(gtexttest, ggets_room_is_measured_in_the_viewport)
@@ -187,10 +186,10 @@ TEST_F(gtexttest, ggets_room_is_measured_in_the_viewport)
     setviewport(100, 10, 147, 199, 1);
     moveto(0, 0);
     char line[gtextbuf];
-    fe.keys("abcdefg").key(kw_enter);
+    fe.keys("abcdefg").key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abcde");
-    EXPECT_EQ(bellcount, 2);
+    EXPECT_EQ(pc.bells, 2);
     EXPECT_TRUE(glyphat(100, 10, 'a', getcolor(), 0));
 
     moveto(48 - 8, 0);  // room for the cursor only
@@ -201,34 +200,34 @@ TEST_F(gtexttest, ggets_limits_to_the_callers_buffer)
 {
     moveto(0, 0);
     char line[4];
-    fe.keys("abcd").key(kw_enter);
+    fe.keys("abcd").key(key_enter);
     EXPECT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "abc");
-    EXPECT_EQ(bellcount, 1);
+    EXPECT_EQ(pc.bells, 1);
 }
 
 TEST_F(gtexttest, ggets_stores_control_bytes_and_scan_codes)
 {
     setcolor(15);
     moveto(0, 60);
-    fe.key(kw_esc).key(kw_tab).key(kw_f1).key(kw_enter);
+    fe.key(key_esc).key(key_tab).key(key_f1).key(key_enter);
     char line[gtextbuf];
     ASSERT_EQ(ggets(line, sizeof line), line);
     EXPECT_EQ(line[0], 27);
     EXPECT_EQ(line[1], 9);
     EXPECT_EQ(line[2], 0);
-    EXPECT_EQ(line[3], kw_f1 >> 8);  // the scan code as a character
+    EXPECT_EQ(line[3], key_f1 >> 8);  // the scan code as a character
     EXPECT_EQ(line[4], 0);
     EXPECT_TRUE(glyphat(0, 60, 27, 15, 0));
     EXPECT_TRUE(glyphat(8, 60, 9, 15, 0));
-    EXPECT_TRUE(glyphat(16, 60, kw_f1 >> 8, 15, 0));  // the zero byte took no room
+    EXPECT_TRUE(glyphat(16, 60, key_f1 >> 8, 15, 0));  // the zero byte took no room
     EXPECT_EQ(getx(), 24);
 }
 
 TEST_F(gtexttest, backspace_over_zero_byte_keeps_position)
 {
     moveto(0, 0);
-    fe.keys("a").key(kw_f1).key(kw_backspace).key(kw_backspace).keys("b").key(kw_enter);
+    fe.keys("a").key(key_f1).key(key_backspace).key(key_backspace).keys("b").key(key_enter);
     char line[gtextbuf];
     ASSERT_EQ(ggets(line, sizeof line), line);
     EXPECT_STREQ(line, "ab");
@@ -250,7 +249,7 @@ TEST_F(gtexttest, gscanfxy_reads_at_point_and_returns_there)
 {
     moveto(1, 2);
     int a = 0, b = 0;
-    fe.keys("12 34").key(kw_enter);
+    fe.keys("12 34").key(key_enter);
     EXPECT_EQ(gscanfxy(40, 50, "%d %d", &a, &b), 2);
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, 34);
@@ -258,7 +257,7 @@ TEST_F(gtexttest, gscanfxy_reads_at_point_and_returns_there)
     EXPECT_EQ(gety(), 50);
     EXPECT_TRUE(glyphat(40, 50, '1', getcolor(), 0));
 
-    fe.keys("x7").key(kw_enter);
+    fe.keys("x7").key(key_enter);
     moveto(0, 100);
     EXPECT_EQ(gscanf("%d", &a), 0);
     EXPECT_EQ(getx(), 16);
@@ -268,13 +267,13 @@ TEST_F(gtexttest, ggetche_echoes_and_returns_signed_byte)
 {
     setcolor(15);
     moveto(0, 0);
-    fe.key(0x3082).key(kw_f1).keys("q");
+    fe.key(0x3082).key(key_f1).keys("q");
     EXPECT_EQ(ggetche(), -126);  // 82h
     EXPECT_TRUE(glyphat(0, 0, 0x82, 15, 0));
     EXPECT_EQ(getx(), 8);
     EXPECT_EQ(ggetche(), 0);  // draws nothing, stays
     EXPECT_EQ(getx(), 8);
-    EXPECT_EQ(ggetche(), kw_f1 >> 8);
+    EXPECT_EQ(ggetche(), key_f1 >> 8);
     EXPECT_EQ(ggetche(), 'q');
     EXPECT_EQ(getx(), 24);
 }

@@ -1,8 +1,8 @@
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/mousedrv.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/mousedrv.h"
+#include "host/pc/pc.h"
 #include "tests/fixture.h"
 
 using mouseservices = pcfixture;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos.h"
-#include "host/graph.h"
-#include "host/pc.h"
+#include "host/pc/dos.h"
+#include "host/pc/graph.h"
+#include "host/pc/pc.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -288,7 +288,7 @@ TEST_F(pcxdraw, getimage_pcx_of_a_missing_file_says_so_and_waits_for_a_key)
     initgraph(&gd, &gm, "");
     ASSERT_EQ(getgraphmode(), 0);
     setcolor(15);
-    fe.key(keyword_for_char('x')).key(keyword_for_char('y'));
+    fe.key(key_typed('x')).key(key_typed('y'));
     bytes buf(12, 0xAB);
     getimage_pcx(0, 0, 1, 4, buf.data(), "NONE.PCX");
     EXPECT_EQ(buf, bytes(12, 0xAB));

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/pc.h"
-#include "host/vga.h"
+#include "host/pc/pc.h"
+#include "host/pc/vga.h"
 #include "tests/fixture.h"
 
 using vgaregs_ = pcfixture;
@@ -126,10 +126,10 @@ TEST_F(vgaregs_, rwait_sleeps_until_a_retrace_is_over)
 
 TEST_F(vgaregs_, rwait_takes_input_while_it_waits)
 {
-    fe.key(kw_esc);
+    fe.key(key_esc);
     RWAIT();
     ASSERT_EQ(pc.keys.size(), 1u);
-    EXPECT_EQ(pc.keys.front(), kw_esc);
+    EXPECT_EQ(pc.keys.front(), key_esc);
 }
 
 TEST_F(vgaregs_, rwait_ends_without_a_frontend)
@@ -175,12 +175,13 @@ namespace {
 // Records the frame buffer each time the frontend presents it.
 struct recordingfront : memfront {
     std::vector<std::vector<uint8_t>> frames;
-    void present() override
+    bool present() override
     {
-        memfront::present();
+        bool changed = memfront::present();
         std::vector<uint8_t> f(pc.vga, pc.vga + 64000);
         if (frames.empty() || frames.back() != f)
             frames.push_back(std::move(f));
+        return changed;
     }
 };
 

@@ -135,7 +135,7 @@ TEST_F(editorcommands, each_letter_edits_its_fields_in_place)
             }
             c.stored();
         });
-        fe.key(kw_esc);
+        fe.key(key_esc);
         makeintro();
         EXPECT_TRUE(fe.script.empty());
     }
@@ -150,7 +150,7 @@ TEST_F(editorcommands, a_typed_300_shows_as_typed_until_the_next_repaint_shows_4
     fe.keys("k\r").then([] {
         EXPECT_EQ(shownline(8), editorline("[G] Scroller Start/End/Delay/Grain [0  ] [319] [44] [1 ]"));
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -173,7 +173,7 @@ TEST_F(editorcommands, esc_in_a_field_stores_it_empty_and_the_command_goes_on)
         EXPECT_EQ(shownline(15), editorline("[N] Dir [D ]  Delay [0 ]  Grain [4 ]"));
     });
     fe.keys("c\x1b").then([] { EXPECT_EQ(qz.fontcrd[0], 0); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -182,7 +182,7 @@ TEST_F(editorcommands, an_overlong_value_can_be_kept_or_shortened_but_not_length
     misc.fadeininfo[0] = 255;
     fe.keys("l\r7\r\r").then([] { EXPECT_EQ(misc.fadeininfo[0], 255); });
     fe.keys("l\r\b\r\r").then([] { EXPECT_EQ(misc.fadeininfo[0], 25); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -198,7 +198,7 @@ TEST_F(editorcommands, a_loaded_name_without_its_zero_edits_as_eight_characters)
     fe.keys("c\b\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFG\0I", 9)); });
     fe.keys("c\bH\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFH\0I", 9)); });
     fe.keys("c\bXY\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFXY\0", 9)); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -232,10 +232,10 @@ TEST_F(editorcommands, enter_through_every_field_keeps_every_byte_of_a_loaded_pr
     fe.keys("a");
     for (char slot = 'a'; slot <= 't'; ++slot)
         fe.keys(std::string(1, slot) + "\r");
-    fe.key(kw_esc).keys("j");
+    fe.key(key_esc).keys("j");
     for (char slot = 'a'; slot <= 't'; ++slot)
         fe.keys(std::string(1, slot) + "\r\r\r\r");
-    fe.key(kw_esc).key(kw_esc);
+    fe.key(key_esc).key(key_esc);
     makeintro();
     EXPECT_TRUE(fe.script.empty());
     uint8_t after[projsize];
@@ -254,7 +254,7 @@ TEST_F(editorcommands, a_changed_direction_is_written_with_its_zero_and_nothing_
     fe.keys("l\b\bQ\r\r\r").then([] {
         EXPECT_EQ(std::string((char*)misc.fadeininfo + 2, 7), std::string("Q\0\0\0xyz", 7));
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -267,20 +267,20 @@ TEST_F(editorcommands, other_keys_change_nothing)
         before = textscreen::shown();
     });
     fe.keys("iIrRzZ50 \r\b\t[@");
-    for (uint16_t k : std::initializer_list<uint16_t>{kw_f1, kw_f10, kw_f12, kw_alt('a'), kw_alt('b'), kw_up, kw_down, kw_del, kw_home, kw_pgdn})
+    for (uint16_t k : std::initializer_list<uint16_t>{key_f1, key_f10, key_f12, key_altletter('a'), key_altletter('b'), key_up, key_down, key_del, key_home, key_pgdn})
         fe.key(k);
     fe.then([&] {
         EXPECT_EQ(projectbytes(), project);
         expect_screen(before);
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
     EXPECT_TRUE(fe.script.empty());
 }
 
 TEST_F(editorcommands, esc_clears_the_screen_and_returns)
 {
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
     EXPECT_EQ(textscreen::shown().ch[1], std::string(80, ' '));
     EXPECT_EQ(wherex(), 1);
@@ -290,12 +290,12 @@ TEST_F(editorcommands, esc_clears_the_screen_and_returns)
 TEST_F(editorcommands, a_project_edited_left_and_opened_again_is_still_there)
 {
     fe.keys("a").then([] { expect_screen(defaulteditor()); });
-    fe.keys("ckeep\rq\b\b9\r").key(kw_esc);
+    fe.keys("ckeep\rq\b\b9\r").key(key_esc);
     fe.keys("A").then([] {
         EXPECT_EQ(celltext(43, 4, 8), "KEEP    ");
         EXPECT_EQ(celltext(43, 18, 2), "9 ");
     });
-    fe.key(kw_esc).key(kw_esc);
+    fe.key(key_esc).key(key_esc);
     dosmain();
     EXPECT_TRUE(fe.script.empty());
 }
@@ -303,13 +303,13 @@ TEST_F(editorcommands, a_project_edited_left_and_opened_again_is_still_there)
 TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
 {
     // No player stub yet: the compile stops with its message over its prompt.
-    fe.then(mark).key(kw_f9).then([] { EXPECT_EQ(celltext(2, 1, 12), "Make EXE : ["); });
+    fe.then(mark).key(key_f9).then([] { EXPECT_EQ(celltext(2, 1, 12), "Make EXE : ["); });
     fe.keys("out\r").then([] {
         EXPECT_EQ(celltext(0, 0, 16), "Can't open file!");
         EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [");
     });
     fe.keys("k\r").then([] { expect_screen(defaulteditor()); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 
     // With every input there, Alt-C writes the intro and repaints the editor.
@@ -326,7 +326,7 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
     setname(qz.text, "T");
     setname(qz.fontcrd, "C");
     setname(qz.fontpictx, "F");
-    fe.then(mark).key(kw_alt('c')).keys("out\r").then([&] {
+    fe.then(mark).key(key_altletter('c')).keys("out\r").then([&] {
         EXPECT_FALSE(marked());
         EXPECT_EQ(shownline(22), editorline("[F3][Alt-L]oad [F2][Alt-S]ave [F9][Alt-C]ompile"));
         std::vector<uint8_t> out = readfile("OUT.EXE");
@@ -334,7 +334,7 @@ TEST_F(editorcommands, f9_and_alt_c_run_the_compile_and_the_editor_goes_on)
         EXPECT_TRUE(std::equal(stub.begin(), stub.end(), out.begin()));
         EXPECT_EQ(misc.fontpal[0], 50);
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }
 
@@ -351,6 +351,6 @@ TEST_F(editorcommands, a_loaded_value_ending_in_a_colour_escape_edits_within_its
     });
     fe.keys("l").then([] { EXPECT_EQ(wherex(), 17 + 2); });
     fe.keys("\r\r\r").then([] { EXPECT_EQ(std::string((const char*)misc.fadeininfo + 2, 3), std::string("L\x03", 3)); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }

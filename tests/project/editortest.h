@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "project/qzrec.h"
 #include "tests/fixture.h"
 

@@ -29,9 +29,9 @@ std::vector<std::string> freshrows(const char* rest)
 
 TEST_F(lists, fresh_lists_show_twenty_lettered_rows)
 {
-    fe.then([] { expect_screen(listscreen(freshrows("[        ].PCX"))); }).key(kw_esc);
+    fe.then([] { expect_screen(listscreen(freshrows("[        ].PCX"))); }).key(key_esc);
     backpicts();
-    fe.then([] { expect_screen(listscreen(freshrows("[0  ] [0  ] [0  ] [0]"))); }).key(kw_esc);
+    fe.then([] { expect_screen(listscreen(freshrows("[0  ] [0  ] [0  ] [0]"))); }).key(key_esc);
     palcycle();
     EXPECT_EQ(textscreen::shown().ch[0], std::string(80, ' '));  // Esc clears the screen
 }
@@ -58,14 +58,14 @@ TEST_F(lists, palette_fields_store_low_bits_and_show_as_typed_until_painted_agai
         EXPECT_EQ(misc.palstart[2], 44);
         EXPECT_EQ(misc.palend[2], 255);
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     palcycle();
     fe.then([] {
         EXPECT_EQ(rowtext(2).substr(0, 26), "[C] [44 ] [255] [0  ] [9] ");
         EXPECT_EQ(rowtext(1).substr(0, 26), "[B] [0  ] [0  ] [0  ] [0] ");
         EXPECT_EQ(rowtext(3).substr(0, 26), "[D] [0  ] [0  ] [0  ] [0] ");
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     palcycle();
 }
 
@@ -86,12 +86,12 @@ TEST_F(lists, background_slots_take_names_in_capitals)
         EXPECT_EQ(qz.backpict[1][0], 0);
         EXPECT_EQ(rowtext(1).substr(0, 18), "[B] [PIC1    ].PCX");  // as typed until painted again
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     backpicts();
     std::vector<std::string> rows = freshrows("[        ].PCX");
     rows[3] = "[D] [PIC3    ].PCX";
     rows[19] = "[T] [LASTONEN].PCX";
-    fe.then([&] { expect_screen(listscreen(rows)); }).key(kw_esc);
+    fe.then([&] { expect_screen(listscreen(rows)); }).key(key_esc);
     backpicts();
 }
 
@@ -102,13 +102,13 @@ TEST_F(lists, keys_outside_a_to_t_do_nothing)
         textscreen before;
         fe.then([&] { before = textscreen::shown(); });
         fe.keys("uUzZ5@[ \r\b`{");
-        for (uint16_t k : std::initializer_list<uint16_t>{kw_f1, kw_f2, kw_f9, kw_alt('a'), kw_alt('c'), kw_up, kw_del})
+        for (uint16_t k : std::initializer_list<uint16_t>{key_f1, key_f2, key_f9, key_altletter('a'), key_altletter('c'), key_up, key_del})
             fe.key(k);
         fe.then([&] {
             expect_screen(before);
             EXPECT_EQ(wherex(), 1);
         });
-        fe.key(kw_esc);
+        fe.key(key_esc);
         run();
         EXPECT_EQ(projectbytes(), project);
         EXPECT_TRUE(fe.script.empty());
@@ -125,14 +125,14 @@ TEST_F(lists, a_loaded_name_without_its_zero_shows_eight_characters)
     });
     fe.keys("e\r").then([] { EXPECT_EQ(std::string(qz.backpict[4], 9), "ABCDEFGHI"); });  // kept as loaded
     fe.keys("e\b\r").then([] { EXPECT_EQ(std::string(qz.backpict[4], 9), std::string("ABCDEFG\0I", 9)); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     backpicts();
 }
 
 TEST_F(lists, the_editor_opens_both_lists_and_repaints_after_them)
 {
     fe.then(mark).keys("a").then([] { EXPECT_EQ(rowtext(0).substr(0, 18), "[A] [        ].PCX"); });
-    fe.keys("abg\r").key(kw_esc).then([] {
+    fe.keys("abg\r").key(key_esc).then([] {
         EXPECT_FALSE(marked());
         EXPECT_EQ(shownline(2), editorline("[A] Change Background Pictures"));
         EXPECT_STREQ(qz.backpict[0], "BG");
@@ -140,12 +140,12 @@ TEST_F(lists, the_editor_opens_both_lists_and_repaints_after_them)
         EXPECT_EQ(wherey(), 1);
     });
     fe.then(mark).keys("J").then([] { EXPECT_EQ(rowtext(0).substr(0, 21), "[A] [0  ] [0  ] [0  ]"); });
-    fe.keys("a\b1\r\r\r\r").key(kw_esc).then([] {
+    fe.keys("a\b1\r\r\r\r").key(key_esc).then([] {
         EXPECT_FALSE(marked());
         EXPECT_EQ(shownline(11), editorline("[J] Change Palette Cycles"));
         EXPECT_EQ(misc.palstart[0], 1);
     });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
     EXPECT_TRUE(fe.script.empty());
 }

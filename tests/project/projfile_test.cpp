@@ -244,14 +244,14 @@ TEST_F(projfile, a_save_into_a_read_only_directory_fails)
 
 TEST_F(projfile, the_editor_saves_and_loads_on_both_keys)
 {
-    for (uint16_t k : {(uint16_t)kw_f2, kw_alt('s')}) {
+    for (uint16_t k : {(uint16_t)key_f2, key_altletter('s')}) {
         std::error_code ec;
         fs::remove("KEY.QZ", ec);
         misc.csrline = (uint8_t)(k & 0xFF ? 1 : 2);
-        fe.key(k).keys("key\r").then([] { EXPECT_EQ(readfile("KEY.QZ"), projectbytes()); }).key(kw_esc);
+        fe.key(k).keys("key\r").then([] { EXPECT_EQ(readfile("KEY.QZ"), projectbytes()); }).key(key_esc);
         makeintro();
     }
-    for (uint16_t k : {(uint16_t)kw_f3, kw_alt('l')}) {
+    for (uint16_t k : {(uint16_t)key_f3, key_altletter('l')}) {
         fillproject(2);
         std::vector<uint8_t> file = projectbytes();
         writefile("KEY.QZ", file);
@@ -260,14 +260,14 @@ TEST_F(projfile, the_editor_saves_and_loads_on_both_keys)
             EXPECT_EQ(projectbytes(), file);
             EXPECT_FALSE(marked());
         });
-        fe.key(kw_esc);
+        fe.key(key_esc);
         makeintro();
     }
 }
 
 TEST_F(projfile, after_a_failed_load_the_commands_edit_over_the_file_list)
 {
-    fe.key(kw_f3).keys("none\r").then([] { expect_message("Can't open file!"); });
+    fe.key(key_f3).keys("none\r").then([] { expect_message("Can't open file!"); });
     fe.keys("q\b\b5\r").then([] {
         EXPECT_EQ(misc.csrline, 5);
         EXPECT_EQ(celltext(43, 18, 2), "5 ");
@@ -279,6 +279,6 @@ TEST_F(projfile, after_a_failed_load_the_commands_edit_over_the_file_list)
                                  s.put(7, 18, "[Q] Cursor ending line             [5 ]", 0x78);
                                  return s;
                              }()); });
-    fe.key(kw_esc);
+    fe.key(key_esc);
     makeintro();
 }

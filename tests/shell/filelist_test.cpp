@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 #include "shell/filelist.h"
 #include "tests/fixture.h"
 

@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/mousedrv.h"
+#include "host/pc/dos.h"
+#include "host/pc/mousedrv.h"
 #include "shell/input.h"
 #include "tests/fixture.h"
 
@@ -21,11 +21,11 @@ std::string edit(memfront& fe, const char* start, int len, int mode, const std::
     input(buf, len, mode, 0x78);
     return buf;
 }
-std::vector<uint16_t> typed(const std::string& s, uint16_t last = kw_enter)
+std::vector<uint16_t> typed(const std::string& s, uint16_t last = key_enter)
 {
     std::vector<uint16_t> out;
     for (unsigned char c : s)
-        out.push_back(keyword_for_char(c));
+        out.push_back(key_typed(c));
     out.push_back(last);
     return out;
 }
@@ -56,12 +56,12 @@ TEST_F(lineinput, modes_fold_take_digits_or_take_everything)
 TEST_F(lineinput, keys_without_a_character_arrive_as_their_scan_code)
 {
     // Left (E0h, 4Bh) gives "K" in mode 1 and nothing in mode 3; Alt-N (0, 31h) gives "1" in mode 3.
-    EXPECT_EQ(edit(fe, "", 8, 1, {kw_left, kw_enter}), "K");
-    EXPECT_EQ(edit(fe, "", 8, 3, {kw_left, kw_enter}), "");
-    EXPECT_EQ(edit(fe, "", 3, 3, {kw_alt('n'), kw_enter}), "1");
+    EXPECT_EQ(edit(fe, "", 8, 1, {key_left, key_enter}), "K");
+    EXPECT_EQ(edit(fe, "", 8, 3, {key_left, key_enter}), "");
+    EXPECT_EQ(edit(fe, "", 3, 3, {key_altletter('n'), key_enter}), "1");
     // A letter with an accent (84h) is dropped in every mode.
     for (int mode : {0, 1, 3})
-        EXPECT_EQ(edit(fe, "", 8, mode, {0x0084, 0x1E61, kw_enter}), mode == 3 ? "" : mode == 1 ? "A" : "a");
+        EXPECT_EQ(edit(fe, "", 8, mode, {0x0084, 0x1E61, key_enter}), mode == 3 ? "" : mode == 1 ? "A" : "a");
 }
 
 TEST_F(lineinput, the_field_is_prefilled_shown_and_limited_to_len)
@@ -74,22 +74,22 @@ TEST_F(lineinput, the_field_is_prefilled_shown_and_limited_to_len)
     EXPECT_EQ(edit(fe, "12", 3, 3, typed("345")), "123");
     // A value longer than len is kept with Enter, shortened with Backspace, and takes nothing more.
     EXPECT_EQ(edit(fe, "255", 2, 3, typed("7")), "255");
-    EXPECT_EQ(edit(fe, "255", 2, 3, {kw_backspace, keyword_for_char('7'), keyword_for_char('8'), kw_enter}), "25");
-    EXPECT_EQ(edit(fe, "255", 2, 3, {kw_backspace, kw_backspace, keyword_for_char('7'), kw_enter}), "27");
+    EXPECT_EQ(edit(fe, "255", 2, 3, {key_backspace, key_typed('7'), key_typed('8'), key_enter}), "25");
+    EXPECT_EQ(edit(fe, "255", 2, 3, {key_backspace, key_backspace, key_typed('7'), key_enter}), "27");
 }
 
 TEST_F(lineinput, backspace_blanks_the_removed_cell_and_esc_empties_the_buffer)
 {
     scrnprint("[        ]", 9, 4, 0x78);
-    fe.keys("AB").key(kw_backspace).then([] {
+    fe.keys("AB").key(key_backspace).then([] {
         EXPECT_EQ(celltext(9, 4, 10), "[A       ]");
         EXPECT_EQ(wherex(), 12);
     });
-    EXPECT_EQ(edit(fe, "", 8, 1, {kw_enter}), "A");
-    EXPECT_EQ(edit(fe, "", 8, 1, {kw_backspace, kw_backspace, kw_enter}), "");  // nothing on an empty field
+    EXPECT_EQ(edit(fe, "", 8, 1, {key_enter}), "A");
+    EXPECT_EQ(edit(fe, "", 8, 1, {key_backspace, key_backspace, key_enter}), "");  // nothing on an empty field
 
     clrscr();
-    EXPECT_EQ(edit(fe, "12", 2, 3, {kw_esc}), "");
+    EXPECT_EQ(edit(fe, "12", 2, 3, {key_esc}), "");
     EXPECT_EQ(celltext(10, 4, 2), "12");  // the screen keeps what was typed
 }
 
@@ -98,6 +98,6 @@ TEST_F(lineinput, enter_shows_the_mouse_pointer)
     initmouse();
     hidep();
     EXPECT_FALSE(mouse_shown());
-    edit(fe, "", 8, 1, {kw_enter});
+    edit(fe, "", 8, 1, {key_enter});
     EXPECT_TRUE(mouse_shown());
 }

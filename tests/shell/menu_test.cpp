@@ -1,9 +1,9 @@
 #include <cstring>
 
 #include "graphics/mouse.h"
-#include "host/dos.h"
-#include "host/memfront.h"
-#include "host/mousedrv.h"
+#include "host/pc/dos.h"
+#include "tests/memfront/memfront.h"
+#include "host/pc/mousedrv.h"
 #include "project/qzrec.h"
 #include "shell/keys.h"
 #include "shell/menu.h"
@@ -39,7 +39,7 @@ TEST_F(menu, start_up_paints_the_desktop_and_the_menu_and_shows_the_pointer)
           EXPECT_EQ(qz.backpict[0][0], 0);  // the project is reset
           EXPECT_EQ(misc.scrlend, 319);
       })
-        .key(kw_esc);
+        .key(key_esc);
     dosmain();
     EXPECT_EQ(scrn, MK_FP(0xB800, 0));
     // Esc ends with a blank screen and the cursor at the top-left.
@@ -55,14 +55,14 @@ TEST_F(menu, keys_without_a_command_change_nothing)
     std::vector<uint8_t> before;
     fe.then([&] { before.assign(activetext(), activetext() + 4000); })
         .keys("b2")
-        .key(kw_enter)
-        .key(kw_backspace)
-        .key(kw_up)
+        .key(key_enter)
+        .key(key_backspace)
+        .key(key_up)
         .key(0x4800)  // the keypad's Up without NumLock
-        .key(kw_f1)
-        .key(kw_alt('a'))
+        .key(key_f1)
+        .key(key_altletter('a'))
         .then([&] { EXPECT_TRUE(std::equal(before.begin(), before.end(), activetext())); })
-        .key(kw_esc);
+        .key(key_esc);
     dosmain();
 }
 
@@ -80,7 +80,7 @@ TEST_F(menu, monochrome_start_uses_the_b000_buffer)
           EXPECT_EQ(pc.mono[5 * 160 + 20 * 2], 0xC9);
           EXPECT_EQ(pc.color[5 * 160 + 20 * 2], ' ');
       })
-        .key(kw_esc);
+        .key(key_esc);
     dosmain();
     EXPECT_EQ(scrn, MK_FP(0xB000, 0));
 }
@@ -90,7 +90,7 @@ TEST_F(menu, get_key_gives_bios_key_words)
     struct {
         uint16_t word;
         int ch, scan;
-    } cases[] = {{kw_esc, 27, 1}, {kw_up, (signed char)0xE0, 0x48}, {0x4800, 0, 0x48}, {0x4F31, '1', 0x4F}};
+    } cases[] = {{key_esc, 27, 1}, {key_up, (signed char)0xE0, 0x48}, {0x4800, 0, 0x48}, {0x4F31, '1', 0x4F}};
     for (auto c : cases) {
         host_pushkey(c.word);
         scan s;

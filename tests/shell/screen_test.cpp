@@ -1,6 +1,6 @@
 #include <string>
 
-#include "host/dos.h"
+#include "host/pc/dos.h"
 
 #include "tests/fixture.h"
 

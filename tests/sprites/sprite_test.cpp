@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/gtext.h"
-#include "host/graph.h"
+#include "host/pc/graph.h"
 #include "sprites/sprite.h"
 #include "tests/sprites/spritefixture.h"
 

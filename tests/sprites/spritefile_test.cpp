@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/gtext.h"
-#include "host/graph.h"
+#include "host/pc/graph.h"
 #include "sprites/sprite.h"
 #include "tests/sprites/spritefixture.h"
 
@@ -199,7 +199,7 @@ TEST_F(spritedeath, not_enough_memory_ends_the_program_with_failure)
                   if (shown == std::vector<uint8_t>(pc.vga, pc.vga + 64000))
                       std::fprintf(stderr, "message shown\n");
               })
-                .key(kw_enter);
+                .key(key_enter);
             spriteread(1);
             std::fprintf(stderr, "spriteread returned\n");
             std::exit(0);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/graph.h"
+#include "host/pc/graph.h"
 #include "sprites/sprite.h"
 #include "tests/fixture.h"
 
