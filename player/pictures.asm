@@ -28,6 +28,7 @@ nxtseg          resw 1                  ; the other one
 bgseg           resw 1                  ; the background as shown
 ra_pos          resw 1                  ; bytes read ahead so far / pixels checked
 usedpic         resb 2 * 256            ; the colours the picture of each buffer uses
+nwork           resb 768                ; the next picture's base palette
 section text
 
 RA_IDLE         equ 0
@@ -183,6 +184,10 @@ ra_scan:
         cmp     si, 64000
         jb      .ret
         mov     byte [ra_state], RA_READY
+        ; its base palette, ready for the change
+        mov     di, nwork
+        mov     ax, [nxtseg]
+        jmp     base_of
 .ret:
         ret
 
@@ -207,7 +212,14 @@ pic_swap:
         mov     al, [nxtpic]
         mov     [curpic], al
         mov     byte [ra_state], RA_IDLE
-        jmp     build_base
+        push    ds
+        pop     es
+        mov     si, nwork
+        mov     di, work
+        mov     cx, 192
+        rep     movsd
+        mov     byte [dacdirty], 1
+        ret
 
 ; The backdrop colour for a fade: the highest colour that is not a font
 ; colour and that neither the current picture nor (AL = 1) the next one
@@ -247,13 +259,21 @@ choose_fill:
 
 ; base palette: font colours from fontpal, the rest from the current picture
 build_base:
+        mov     di, work
+        mov     ax, [curseg]
+        call    base_of
+        mov     byte [dacdirty], 1
+        ret
+
+; DI = where the base palette of the picture in segment AX goes
+base_of:
         push    ds
         pop     es
-        mov     di, work
+        mov     bp, di
         mov     si, 64000
         mov     cx, 768
         push    ds
-        mov     ds, [curseg]
+        mov     ds, ax
 .p:
         lodsb
         shr     al, 2
@@ -266,7 +286,7 @@ build_base:
 .f:
         movzx   si, byte [fontcols + bx]
         imul    si, si, 3
-        lea     di, [work + si]
+        lea     di, [bp + si]
         add     si, misc + M_FONTPAL
         lodsw
         and     ax, 3F3Fh
@@ -277,5 +297,4 @@ build_base:
         inc     bx
         loop    .f
 .done:
-        mov     byte [dacdirty], 1
         ret
