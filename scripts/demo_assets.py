@@ -7,6 +7,7 @@ of the files that README's recipes made of them.
 Used by make-demo.sh; each subcommand writes into the current directory.
 """
 import gzip
+import math
 import struct
 import sys
 
@@ -142,15 +143,92 @@ def project():
     assert len(qz) == 225
     misc = bytearray(900)
     struct.pack_into("<HHBBBBBB", misc, 0, 0, 319, 2, 0, 40, 150, 1, 1)
-    misc[100:104] = bytes([1, 1, ord("U"), 0])   # picture fade-in: delay, grain, direction
-    misc[110:114] = bytes([1, 1, ord("D"), 0])   # picture fade-out
-    misc[120:122] = bytes([0, ord("U")])
-    misc[126:128] = bytes([0, ord("D")])
-    misc[99] = 1                                  # fade types: palette fades
-    misc[109] = 1
+    misc[10:19] = name("DEMO")                   # the music module
+    misc[99] = 10                                 # picture fade-in: Spiral
+    misc[100:104] = bytes([0, 1, ord("U"), 0])   # delay, grain, direction
+    misc[109] = 5                                 # picture fade-out: Explode
+    misc[110:114] = bytes([0, 1, ord("D"), 0])
+    misc[119] = 2                                 # text fade-in: Fall
+    misc[120:122] = bytes([1, ord("U")])
+    misc[125] = 8                                 # text fade-out: Sand
+    misc[126:128] = bytes([1, ord("D")])
     misc[899] = 24
     with open("DEMO.QZ", "wb") as f:
         f.write(bytes(qz) + bytes(misc))
+
+
+# A short tune of our own for the demo: 4 channels, ProTracker layout.
+PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+           428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+           214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113]
+NOTES = ["C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"]
+
+
+def period(note):
+    return PERIODS[(int(note[2]) - 1) * 12 + NOTES.index(note[:2])]
+
+
+def waves():
+    """Samples as (data, volume, loop start, loop length): bass, lead, pad,
+    drum, hat; all made here."""
+    import random
+    rnd = random.Random(1)
+    n = 32
+    bass = bytes((70 if i < n // 2 else -70) & 255 for i in range(n))
+    lead = bytes(int(90 * (2 * i / n - 1)) & 255 for i in range(n))
+    pad = bytes(int(round(80 * math.sin(2 * math.pi * i / 64))) & 255 for i in range(64))
+    drum = bytes(int(110 * math.sin(2 * math.pi * 60 * (1 - k / 4000) * k / 8000)
+                     * (1 - k / 2400)) & 255 for k in range(2400))
+    hat = bytes(int(rnd.randint(-60, 60) * (1 - k / 600)) & 255 for k in range(600))
+    return [(bass, 48, 0, n), (lead, 40, 0, n), (pad, 30, 0, 64), (drum, 64, 0, 0), (hat, 32, 0, 0)]
+
+
+def module():
+    """DEMO.MOD: four patterns in A minor, played 0 1 0 2 3 and round again."""
+    chords = [("A-1", 0x37), ("F-1", 0x47), ("C-2", 0x47), ("G-1", 0x47)]
+    melody = ["E-3", "", "C-3", "", "A-2", "", "B-2", "C-3", "D-3", "", "C-3", "", "B-2", "", "G-2", ""]
+    patterns = []
+    for p in range(4):
+        rows = [[(0, 0, 0, 0)] * 4 for _ in range(64)]
+        for r in range(64):
+            root, arp = chords[(r // 16) % 4] if p != 3 else chords[0]
+            if r % 4 == 0:
+                rows[r][0] = (period(root), 1, 0, 0)
+            if r % 16 == 0:
+                rows[r][2] = (period(root[:2] + str(int(root[2]) + 1)), 3, 0, arp)
+            elif p:
+                rows[r][2] = (0, 0, 0, arp)
+            if r % 8 == 0:
+                rows[r][3] = (period("C-2"), 4, 0, 0)
+            elif r % 4 == 2:
+                rows[r][3] = (period("C-3"), 5, 0, 0)
+            m = melody[r % 16]
+            if p in (1, 2) and m:
+                rows[r][1] = (period(m), 2, 4, 0x34)
+            if p == 3 and r % 16 == 12:
+                rows[r][1] = (period("A-2"), 2, 0xA, 0x02)
+        if p == 0:
+            rows[0][3] = (period("C-2"), 4, 0xF, 6)
+        patterns.append(rows)
+    orders = [0, 1, 0, 2, 3]
+    samples = waves()
+    out = bytearray(b"qz demo".ljust(20, b"\0"))
+    for i in range(31):
+        if i < len(samples):
+            data, vol, start, length = samples[i]
+            out += b"".ljust(22, b"\0") + struct.pack(">HBBHH", len(data) // 2, 0, vol, start // 2,
+                                                     length // 2 if length else 1)
+        else:
+            out += bytes(22) + struct.pack(">HBBHH", 0, 0, 0, 0, 1)
+    out += bytes([len(orders), 0]) + bytes(orders).ljust(128, b"\0") + b"M.K."
+    for rows in patterns:
+        for r in rows:
+            for per, smp, cmd, par in r:
+                out += bytes([(smp & 0xF0) | per >> 8, per & 0xFF, (smp & 15) << 4 | cmd, par])
+    for data, _, _, _ in samples:
+        out += data
+    with open("DEMO.MOD", "wb") as f:
+        f.write(out)
 
 
 def check(path, rawpath=None, maxindex=255):
@@ -193,4 +271,4 @@ if __name__ == "__main__":
     elif cmd == "font":
         font(*args)
     else:
-        {"ansi": ansi, "text": text, "project": project}[cmd]()
+        {"ansi": ansi, "text": text, "project": project, "module": module}[cmd]()

@@ -42,6 +42,7 @@ convert FONT.ppm FONT.png
 "$py" "$assets" ansi             # DEMO.ANS, DEMO.ref
 "$py" "$assets" text
 "$py" "$assets" project
+"$py" "$assets" module           # DEMO.MOD
 
 # The recipes.
 convert BACK1.png -resize '320x200!' -dither None -colors 240 -type Palette PCX:BACK1.PCX
@@ -62,5 +63,5 @@ stub=${QZSTUB:-$here/build/QZ.EXE}
 [ ! -s check.txt ] || { echo "make-demo: qz check says:" >&2; cat check.txt >&2; exit 1; }
 
 mkdir -p "$out"
-cp BACK1.PCX BACK2.PCX FONT.PCX FONT.CRD DEMO.ANS DEMO.BIN DEMO.TXT DEMO.QZ "$out/"
+cp BACK1.PCX BACK2.PCX FONT.PCX FONT.CRD DEMO.ANS DEMO.BIN DEMO.TXT DEMO.QZ DEMO.MOD "$out/"
 echo "make-demo: wrote $out"
