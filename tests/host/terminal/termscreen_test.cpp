@@ -254,6 +254,33 @@ TEST(termscreen, colour_depth_from_the_environment)
             << (row.qz ? row.qz : "");
 }
 
+TEST(termscreen, mouse_reports_except_under_gnu_screen)
+{
+    struct {
+        const char *term, *sty, *tmux;
+        bool mouse;
+    } table[] = {
+        {"xterm-256color", nullptr, nullptr, true},
+        {"rxvt-unicode-256color", nullptr, nullptr, true},
+        {"linux", nullptr, nullptr, true},
+        {nullptr, nullptr, nullptr, true},
+        {"screen", nullptr, "/tmp/tmux-0/default,123,0", true},  // tmux's own TERM
+        {"screen-256color", nullptr, "/tmp/tmux-0/default,123,0", true},
+        {"tmux-256color", nullptr, nullptr, true},
+        {"screen", "4242.pts-0.host", nullptr, false},
+        {"screen.xterm-256color", "4242.pts-0.host", nullptr, false},
+        {"screen", nullptr, nullptr, false},  // ssh from inside screen: STY stays behind
+        {"screen.rxvt", nullptr, nullptr, false},
+        {"screen", nullptr, "", false},
+        {"tmux-256color", "4242.pts-0.host", "/tmp/tmux-0/default,123,0", false},  // tmux inside screen
+        {"xterm", "", nullptr, true},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(termmouse_detect(row.term, row.sty, row.tmux), row.mouse)
+            << (row.term ? row.term : "(none)") << " STY=" << (row.sty ? row.sty : "(unset)")
+            << " TMUX=" << (row.tmux ? row.tmux : "(unset)");
+}
+
 TEST(termscreen, too_small_message_is_centred_and_fits)
 {
     for (auto [w, h] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{20, 6}}) {
