@@ -681,7 +681,7 @@ def case_compilekill(qz):
             r.close()
 
 
-class ScreenRun:
+class ScreenRun(Run):
     """qz inside GNU screen inside tmux: Debian's /etc/screenrc and a user's
     screenrc of the given lines; the shell in screen prints a line before qz
     starts and records qz's exit status."""
@@ -704,21 +704,11 @@ class ScreenRun:
         # A user starts screen in a terminal, not inside tmux.
         self.t.start("exec env -u TMUX -u STY %s screen -c %s -S qze2e sh %s" % (self.env, rc, inner))
 
-    def read(self, name):
-        try:
-            with open(os.path.join(self.dir, name)) as f:
-                return f.read().strip()
-        except OSError:
-            return None
-
-    def wait_exit(self):
-        return int(wait_for("qz to end", lambda: self.read("rc")))
-
     def close(self):
+        # Without its terminal screen would detach and stay: it is ended first.
         subprocess.run("env %s screen -S qze2e -X quit" % self.env, shell=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.t.stop()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        Run.close(self)
 
 
 def editor_shown(t):
@@ -732,45 +722,43 @@ def case_screen(qz):
     if not shutil.which("screen"):
         print("SKIP: GNU screen is not installed (Debian package screen)")
         raise SystemExit(SKIP)
+
+    def in_editor(lines, keys):
+        """qz in screen, from the menu into the editor, then keys(t); the rows
+        after the end."""
+        r = ScreenRun(qz, lines)
+        try:
+            t = r.t
+            wait_for("the main menu", lambda: menu_shown(t))
+            t.literal("a")
+            wait_for("the editor", lambda: editor_shown(t))
+            keys(t)
+            rc = r.wait_exit()
+            check(rc == 0, "exit status %d" % rc)
+            return text_of(t.screen())
+        finally:
+            r.close()
+
+    def one_by_one(t):
+        # Esc leaves the editor and is not held to merge into the next key
+        # (a opens the editor again, not Alt-A); Esc in the menu ends it all.
+        t.keys("Escape")
+        wait_for("the menu after Esc in the editor", lambda: menu_shown(t), timeout=3)
+        t.literal("a")
+        wait_for("the editor again", lambda: editor_shown(t), timeout=3)
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t), timeout=3)
+        t.keys("Escape")
+
     for name, lines in [("defaults", []), ("README's settings", ["altscreen on", "maptimeout 10"])]:
         try:
-            # Esc leaves the editor, and is not held to merge into the next
-            # key (a then opens the editor again, not Alt-A); Esc in the main
-            # menu ends the program.
-            r = ScreenRun(qz, lines)
-            try:
-                t = r.t
-                wait_for("the main menu", lambda: menu_shown(t))
-                t.literal("a")
-                wait_for("the editor", lambda: editor_shown(t))
-                t.keys("Escape")
-                wait_for("the menu after Esc in the editor", lambda: menu_shown(t), timeout=3)
-                t.literal("a")
-                wait_for("the editor again", lambda: editor_shown(t), timeout=3)
-                t.keys("Escape")
-                wait_for("the menu", lambda: menu_shown(t), timeout=3)
-                t.keys("Escape")
-                rc = r.wait_exit()
-                check(rc == 0, "exit status %d" % rc)
-                rows = text_of(t.screen())
-                check(not any("░" in row or "Make Loader" in row for row in rows),
-                      "the program's screen left behind: %r" % rows[:8])
-                if lines:
-                    check(rows[0].startswith("EARLIER-OUTPUT"), "the earlier output is gone: %r" % rows[:4])
-            finally:
-                r.close()
+            rows = in_editor(lines, one_by_one)
+            check(not any("░" in row or "Make Loader" in row for row in rows),
+                  "the program's screen left behind: %r" % rows[:8])
+            if lines:
+                check(rows[0].startswith("EARLIER-OUTPUT"), "the earlier output is gone: %r" % rows[:4])
             # Two Esc pressed together: out of the editor, then out of the program.
-            r = ScreenRun(qz, lines)
-            try:
-                t = r.t
-                wait_for("the main menu", lambda: menu_shown(t))
-                t.literal("a")
-                wait_for("the editor", lambda: editor_shown(t))
-                t.keys("Escape", "Escape")
-                rc = r.wait_exit()
-                check(rc == 0, "exit status %d" % rc)
-            finally:
-                r.close()
+            in_editor(lines, lambda t: t.keys("Escape", "Escape"))
         except Failure as e:
             raise Failure("screen with %s: %s" % (name, e))
 
