@@ -459,7 +459,9 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
     for (int s : wakesignals)
         catchsignal(s, onwake);
     catchsignal(SIGTSTP, onstop);
-    tty.mouse = termmouse_detect(std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"));
+    const char* term = std::getenv("TERM");
+    const bool inscreen = term_inscreen(term, std::getenv("STY"), std::getenv("TMUX"));
+    tty.mouse = !inscreen;
     if (!enterraw()) {
         releasesignals();
         close(tty.wake[0]);
@@ -471,7 +473,7 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
 
     auto* t = new termfront;
     t->opengraphics = graphics;
-    t->scr.colors = termcolors_detect(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
+    t->scr.colors = termcolors_detect(term, inscreen ? nullptr : std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
     t->escdelay_ms = termkeys_escdelay(std::getenv("QZ_ESCDELAY"));
     t->bells = pc.bells;
     t->cols = t->rows = 0;

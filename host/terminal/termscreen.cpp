@@ -177,11 +177,11 @@ termcolors termcolors_detect(const char* term, const char* colorterm, const char
     return term_16;
 }
 
-bool termmouse_detect(const char* term, const char* sty, const char* tmux)
+bool term_inscreen(const char* term, const char* sty, const char* tmux)
 {
     if (sty && *sty)
-        return false;
-    return !(term && std::strncmp(term, "screen", 6) == 0 && !(tmux && *tmux));
+        return true;
+    return term && std::strncmp(term, "screen", 6) == 0 && !(tmux && *tmux);
 }
 
 void termscreen_invalidate(termscreen& t)

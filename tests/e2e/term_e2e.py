@@ -730,6 +730,9 @@ def case_screen(qz):
         try:
             t = r.t
             wait_for("the main menu", lambda: menu_shown(t))
+            # COLORTERM=truecolor passes into screen, which reads 24-bit
+            # colours as other attributes: the colours of TERM instead.
+            expect_cell(t.screen(), 0, 0, "░", ("idx", 8), ("idx", 7))
             t.literal("a")
             wait_for("the editor", lambda: editor_shown(t))
             keys(t)

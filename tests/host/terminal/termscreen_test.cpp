@@ -254,29 +254,29 @@ TEST(termscreen, colour_depth_from_the_environment)
             << (row.qz ? row.qz : "");
 }
 
-TEST(termscreen, mouse_reports_except_under_gnu_screen)
+TEST(termscreen, inside_gnu_screen_or_not)
 {
     struct {
         const char *term, *sty, *tmux;
-        bool mouse;
+        bool inscreen;
     } table[] = {
-        {"xterm-256color", nullptr, nullptr, true},
-        {"rxvt-unicode-256color", nullptr, nullptr, true},
-        {"linux", nullptr, nullptr, true},
-        {nullptr, nullptr, nullptr, true},
-        {"screen", nullptr, "/tmp/tmux-0/default,123,0", true},  // tmux's own TERM
-        {"screen-256color", nullptr, "/tmp/tmux-0/default,123,0", true},
-        {"tmux-256color", nullptr, nullptr, true},
-        {"screen", "4242.pts-0.host", nullptr, false},
-        {"screen.xterm-256color", "4242.pts-0.host", nullptr, false},
-        {"screen", nullptr, nullptr, false},  // ssh from inside screen: STY stays behind
-        {"screen.rxvt", nullptr, nullptr, false},
-        {"screen", nullptr, "", false},
-        {"tmux-256color", "4242.pts-0.host", "/tmp/tmux-0/default,123,0", false},  // tmux inside screen
-        {"xterm", "", nullptr, true},
+        {"xterm-256color", nullptr, nullptr, false},
+        {"rxvt-unicode-256color", nullptr, nullptr, false},
+        {"linux", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, false},
+        {"screen", nullptr, "/tmp/tmux-0/default,123,0", false},  // tmux's own TERM
+        {"screen-256color", nullptr, "/tmp/tmux-0/default,123,0", false},
+        {"tmux-256color", nullptr, nullptr, false},
+        {"screen", "4242.pts-0.host", nullptr, true},
+        {"screen.xterm-256color", "4242.pts-0.host", nullptr, true},
+        {"screen", nullptr, nullptr, true},  // ssh from inside screen: STY stays behind
+        {"screen.rxvt", nullptr, nullptr, true},
+        {"screen", nullptr, "", true},
+        {"tmux-256color", "4242.pts-0.host", "/tmp/tmux-0/default,123,0", true},  // tmux inside screen
+        {"xterm", "", nullptr, false},
     };
     for (const auto& row : table)
-        EXPECT_EQ(termmouse_detect(row.term, row.sty, row.tmux), row.mouse)
+        EXPECT_EQ(term_inscreen(row.term, row.sty, row.tmux), row.inscreen)
             << (row.term ? row.term : "(none)") << " STY=" << (row.sty ? row.sty : "(unset)")
             << " TMUX=" << (row.tmux ? row.tmux : "(unset)");
 }
