@@ -821,6 +821,9 @@ def main():
     if case != "notty" and not shutil.which("tmux"):
         print("SKIP: tmux is not installed (Debian package tmux)")
         return SKIP
+    # The tests run in tmux alone (its server passes this environment on),
+    # also when they are started inside GNU screen.
+    os.environ.pop("STY", None)
     try:
         CASES[case](qz)
     except Failure as e:
