@@ -30,13 +30,17 @@
 namespace {
 
 // Alternate screen, no autowrap (the last column is written without
-// scrolling), mouse reports of every motion in the SGR form, bracketed paste,
-// kitty's unambiguous keys.
-const char entermodes[] =
-    "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[>1u";
+// scrolling); mouse reports of every motion in the SGR form where the
+// terminal may report the mouse; bracketed paste, kitty's unambiguous keys.
+const char screenmodes[] = "\x1b[?1049h\x1b[?7l";
+const char mousemodes[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+const char keymodes[] = "\x1b[?2004h\x1b[>1u";
+// All of it off again. The screen is cleared before the alternate screen is
+// left: a terminal without one (GNU screen by default) is left blank, not
+// showing the last frame.
 const char leavemodes[] =
-    "\x1b[<u\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h"
-    "\x1b[?1049l";
+    "\x1b[<u\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[H\x1b[2J\x1b[?7h"
+    "\x1b[?25h\x1b[?1049l";
 
 // What the signal handlers need: plain data only.
 struct ttystate {
@@ -45,6 +49,7 @@ struct ttystate {
     struct termios saved;
     volatile sig_atomic_t raw = 0;    // raw mode and the modes above are on
     volatile sig_atomic_t open = 0;
+    bool mouse = true;                // the terminal reports the mouse
 };
 ttystate tty;
 
@@ -100,7 +105,11 @@ bool enterraw()
     if (setattr(t) != 0)
         return false;
     tty.raw = 1;
-    writeall(tty.out, entermodes, sizeof entermodes - 1);
+    std::string modes = screenmodes;
+    if (tty.mouse)
+        modes += mousemodes;
+    modes += keymodes;
+    writeall(tty.out, modes.data(), modes.size());
     return true;
 }
 
@@ -301,7 +310,8 @@ bool termfront::present()
         shown = gfx->present();  // the bell still rings here: the window has none
     } else if (!small) {
         std::memcpy(cells, activetext(), sizeof cells);
-        mouse_overlay_text(cells);
+        if (tty.mouse)
+            mouse_overlay_text(cells);  // a pointer that can't move is not shown
         termscreen_frame(scr, cells, biosvideomode() == mode_mono_text, pc.curx - 1, pc.cury - 1, out);
     }
     if (pc.bells != bells) {
@@ -449,6 +459,9 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
     for (int s : wakesignals)
         catchsignal(s, onwake);
     catchsignal(SIGTSTP, onstop);
+    const char* term = std::getenv("TERM");
+    const bool inscreen = term_inscreen(term, std::getenv("STY"), std::getenv("TMUX"));
+    tty.mouse = !inscreen;
     if (!enterraw()) {
         releasesignals();
         close(tty.wake[0]);
@@ -460,7 +473,7 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
 
     auto* t = new termfront;
     t->opengraphics = graphics;
-    t->scr.colors = termcolors_detect(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
+    t->scr.colors = termcolors_detect(term, inscreen ? nullptr : std::getenv("COLORTERM"), std::getenv("QZ_COLORS"));
     t->escdelay_ms = termkeys_escdelay(std::getenv("QZ_ESCDELAY"));
     t->bells = pc.bells;
     t->cols = t->rows = 0;

@@ -177,6 +177,13 @@ termcolors termcolors_detect(const char* term, const char* colorterm, const char
     return term_16;
 }
 
+bool term_inscreen(const char* term, const char* sty, const char* tmux)
+{
+    if (sty && *sty)
+        return true;
+    return term && std::strncmp(term, "screen", 6) == 0 && !(tmux && *tmux);
+}
+
 void termscreen_invalidate(termscreen& t)
 {
     t.painted = false;

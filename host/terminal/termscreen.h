@@ -14,6 +14,13 @@ enum termcolors : uint8_t { term_16, term_256, term_24bit };
 // nullptr for an unset variable.
 termcolors termcolors_detect(const char* term, const char* colorterm, const char* qzcolors);
 
+// Whether the program runs inside GNU screen, from TERM, STY and TMUX
+// (nullptr for an unset variable): STY set, or TERM screen* outside tmux
+// (whose TERM is often screen too). While a program has mouse reports on,
+// screen holds a lone Esc back until the next byte comes, and it reads 24-bit
+// colours as other attributes: there the program asks for neither.
+bool term_inscreen(const char* term, const char* sty, const char* tmux);
+
 // The terminal as our output left it.
 struct termscreen {
     termcolors colors = term_16;

@@ -2,7 +2,8 @@
 """qz in a real terminal: tmux runs it, capture-pane reads the cells back.
 
 Usage: term_e2e.py QZ CASE
-Cases: project, menu, small, signals, stop, background, mouse, colours, graphics, altkeys, compilekill, nodisplay, notty.
+Cases: project, menu, small, signals, stop, background, mouse, colours, graphics, altkeys, screen, compilekill,
+nodisplay, notty.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -680,6 +681,91 @@ def case_compilekill(qz):
             r.close()
 
 
+class ScreenRun(Run):
+    """qz inside GNU screen inside tmux: Debian's /etc/screenrc and a user's
+    screenrc of the given lines; the shell in screen prints a line before qz
+    starts and records qz's exit status."""
+
+    def __init__(self, qz, rclines):
+        self.dir = tempfile.mkdtemp(prefix="qz-e2e-")
+        self.work = os.path.join(self.dir, "work")
+        self.sockets = os.path.join(self.dir, "screens")
+        os.mkdir(self.work)
+        os.mkdir(self.sockets, 0o700)
+        rc = os.path.join(self.dir, "screenrc")
+        with open(rc, "w") as f:
+            f.write("".join(line + "\n" for line in rclines))
+        inner = os.path.join(self.dir, "inner.sh")
+        with open(inner, "w") as f:
+            f.write('cd %s; echo EARLIER-OUTPUT; env COLORTERM=truecolor "%s"; echo $? > %s/rc.tmp; '
+                    "mv %s/rc.tmp %s/rc; exec sleep 600\n" % (self.work, qz, self.dir, self.dir, self.dir))
+        self.env = "SCREENDIR=%s HOME=%s" % (self.sockets, self.dir)
+        self.t = Tmux(self.dir)
+        # A user starts screen in a terminal, not inside tmux.
+        self.t.start("exec env -u TMUX -u STY %s screen -c %s -S qze2e sh %s" % (self.env, rc, inner))
+
+    def close(self):
+        # Without its terminal screen would detach and stay: it is ended first.
+        subprocess.run("env %s screen -S qze2e -X quit" % self.env, shell=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        Run.close(self)
+
+
+def editor_shown(t):
+    return "Change Background Pictures" in t.rowtext(2)
+
+
+def case_screen(qz):
+    # GNU screen holds a lone Esc back while mouse tracking is on, until the
+    # next byte comes: Esc did nothing, and the next key became an Alt key.
+    # With screen's defaults (no alternate screen) and with README's settings.
+    if not shutil.which("screen"):
+        print("SKIP: GNU screen is not installed (Debian package screen)")
+        raise SystemExit(SKIP)
+
+    def in_editor(lines, keys):
+        """qz in screen, from the menu into the editor, then keys(t); the rows
+        after the end."""
+        r = ScreenRun(qz, lines)
+        try:
+            t = r.t
+            wait_for("the main menu", lambda: menu_shown(t))
+            # COLORTERM=truecolor passes into screen, which reads 24-bit
+            # colours as other attributes: the colours of TERM instead.
+            expect_cell(t.screen(), 0, 0, "░", ("idx", 8), ("idx", 7))
+            t.literal("a")
+            wait_for("the editor", lambda: editor_shown(t))
+            keys(t)
+            rc = r.wait_exit()
+            check(rc == 0, "exit status %d" % rc)
+            return text_of(t.screen())
+        finally:
+            r.close()
+
+    def one_by_one(t):
+        # Esc leaves the editor and is not held to merge into the next key
+        # (a opens the editor again, not Alt-A); Esc in the menu ends it all.
+        t.keys("Escape")
+        wait_for("the menu after Esc in the editor", lambda: menu_shown(t), timeout=3)
+        t.literal("a")
+        wait_for("the editor again", lambda: editor_shown(t), timeout=3)
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t), timeout=3)
+        t.keys("Escape")
+
+    for name, lines in [("defaults", []), ("README's settings", ["altscreen on", "maptimeout 10"])]:
+        try:
+            rows = in_editor(lines, one_by_one)
+            check(not any("░" in row or "Make Loader" in row for row in rows),
+                  "the program's screen left behind: %r" % rows[:8])
+            if lines:
+                check(rows[0].startswith("EARLIER-OUTPUT"), "the earlier output is gone: %r" % rows[:4])
+            # Two Esc pressed together: out of the editor, then out of the program.
+            in_editor(lines, lambda t: t.keys("Escape", "Escape"))
+        except Failure as e:
+            raise Failure("screen with %s: %s" % (name, e))
+
+
 def case_notty(qz):
     p = subprocess.run([qz], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        text=True, timeout=10)
@@ -724,7 +810,7 @@ def case_project(qz):
 CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
          "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
-         "altkeys": case_altkeys, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty}
+         "altkeys": case_altkeys, "screen": case_screen, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty}
 
 
 def main():
@@ -735,6 +821,9 @@ def main():
     if case != "notty" and not shutil.which("tmux"):
         print("SKIP: tmux is not installed (Debian package tmux)")
         return SKIP
+    # The tests run in tmux alone (its server passes this environment on),
+    # also when they are started inside GNU screen.
+    os.environ.pop("STY", None)
     try:
         CASES[case](qz)
     except Failure as e:

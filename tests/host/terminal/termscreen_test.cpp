@@ -254,6 +254,33 @@ TEST(termscreen, colour_depth_from_the_environment)
             << (row.qz ? row.qz : "");
 }
 
+TEST(termscreen, inside_gnu_screen_or_not)
+{
+    struct {
+        const char *term, *sty, *tmux;
+        bool inscreen;
+    } table[] = {
+        {"xterm-256color", nullptr, nullptr, false},
+        {"rxvt-unicode-256color", nullptr, nullptr, false},
+        {"linux", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, false},
+        {"screen", nullptr, "/tmp/tmux-0/default,123,0", false},  // tmux's own TERM
+        {"screen-256color", nullptr, "/tmp/tmux-0/default,123,0", false},
+        {"tmux-256color", nullptr, nullptr, false},
+        {"screen", "4242.pts-0.host", nullptr, true},
+        {"screen.xterm-256color", "4242.pts-0.host", nullptr, true},
+        {"screen", nullptr, nullptr, true},  // ssh from inside screen: STY stays behind
+        {"screen.rxvt", nullptr, nullptr, true},
+        {"screen", nullptr, "", true},
+        {"tmux-256color", "4242.pts-0.host", "/tmp/tmux-0/default,123,0", true},  // tmux inside screen
+        {"xterm", "", nullptr, false},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(term_inscreen(row.term, row.sty, row.tmux), row.inscreen)
+            << (row.term ? row.term : "(none)") << " STY=" << (row.sty ? row.sty : "(unset)")
+            << " TMUX=" << (row.tmux ? row.tmux : "(unset)");
+}
+
 TEST(termscreen, too_small_message_is_centred_and_fits)
 {
     for (auto [w, h] : {std::pair{60, 20}, std::pair{79, 25}, std::pair{20, 6}}) {
