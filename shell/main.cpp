@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
         return batchcheck(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
-        return batchplay(argc - 2, argv + 2, stdout, stderr);
+        return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
 
