@@ -14,7 +14,8 @@
     f(GetWindowSize) f(SetWindowSize) f(GetWindowSurface) f(UpdateWindowSurface)                \
     f(CreateRGBSurfaceWithFormat) f(FreeSurface) f(LockSurface) f(UnlockSurface) f(UpperBlit)   \
     f(ShowCursor) f(StartTextInput) f(GetModState) f(PumpEvents) f(PeepEvents)                  \
-    f(WaitEventTimeout)
+    f(WaitEventTimeout) f(OpenAudioDevice) f(CloseAudioDevice) f(PauseAudioDevice)              \
+    f(QueueAudio) f(GetQueuedAudioSize) f(ClearQueuedAudio)
 
 struct sdlapi {
 #define QZ_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;

@@ -1,18 +1,21 @@
 // The SDL2 window frontend: the frame buffer through the DAC (and, for a
 // window of the whole PC, the text screens) at 4:3, the mouse pointer as the
-// driver draws it, keys and mouse fed to the PC. Frames are drawn into the
-// window surface by window_render.cpp, only when something on screen changed.
+// driver draws it, keys and mouse fed to the PC, the line out's sound played.
+// Frames are drawn into the window surface by window_render.cpp, only when
+// something on screen changed.
 // SDL is called through the table of host/sdlapi.h, loaded at the first window.
 #include "host/window/window.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <strings.h>
 
+#include "host/pc/lineout.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
 #include "host/window/sdlapi.h"
@@ -46,6 +49,9 @@ struct sdlwindow : frontend {
     winscreen screen;
     uint8_t pendingscan = 0;  // a key went down whose character comes as text input
     uint64_t lastpump_us = 0;  // when poll last asked the display for events
+    SDL_AudioDeviceID audio = 0;
+    bool audiotried = false;  // no device to play on: the sound is let go
+    bool audioinit = false;
 
     ~sdlwindow() override;
     bool present() override;
@@ -71,10 +77,54 @@ struct sdlwindow : frontend {
     }
     void handle(const SDL_Event& ev);
     void feedmouse(int wx, int wy);
+    void playsound();
 };
+
+// Sound plays this far behind the PC's time, so that a late frame does not
+// leave a gap; more than maxqueued behind, what waits is let go.
+constexpr unsigned soundlead = lineout_rate / 16;   // 62 ms
+constexpr unsigned maxqueued = lineout_rate / 4;    // 250 ms
+
+void sdlwindow::playsound()
+{
+    if (lineout.samples.empty())
+        return;
+    std::vector<int16_t> s = lineout_take();
+    if (!audio && !audiotried) {
+        audiotried = true;
+        SDL_AudioSpec want{}, have{};
+        want.freq = lineout_rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        audioinit = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (audioinit)
+            audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio)
+            sdl.PauseAudioDevice(audio, 0);
+        else if (!graphicsonly)
+            std::fprintf(stderr, "qz: no sound: %s\n", sdl.GetError());
+    }
+    if (!audio)
+        return;
+    uint32_t queued = sdl.GetQueuedAudioSize(audio) / 2;
+    if (queued > maxqueued) {
+        sdl.ClearQueuedAudio(audio);
+        queued = 0;
+    }
+    if (queued == 0) {
+        std::vector<int16_t> lead(soundlead, 0);
+        sdl.QueueAudio(audio, lead.data(), (uint32_t)(lead.size() * 2));
+    }
+    sdl.QueueAudio(audio, s.data(), (uint32_t)(s.size() * 2));
+}
 
 sdlwindow::~sdlwindow()
 {
+    if (audio)
+        sdl.CloseAudioDevice(audio);
+    if (audioinit)
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
     if (conv)
         sdl.FreeSurface(conv);
     if (win)
@@ -86,6 +136,7 @@ sdlwindow::~sdlwindow()
 
 bool sdlwindow::present()
 {
+    playsound();
     int kind, curx = -1, cury = -1;
     size_t n;
     if (showsgraphics()) {

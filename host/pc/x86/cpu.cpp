@@ -32,15 +32,9 @@ uint8_t* byteat(uint32_t a)
     return pc_bus(a);
 }
 
-uint32_t readmem(uint32_t a, unsigned size)
+// The slow way, byte by byte: the first page, the ROM, across pages.
+uint32_t readbytes(uint32_t a, unsigned size)
 {
-    a &= 0xFFFFF;
-    if ((a & 0xFFF) <= 0x1000 - size)
-        if (uint8_t* p = pages[a >> 12]) {
-            uint32_t v = 0;
-            std::memcpy(&v, p + (a & 0xFFF), size);
-            return v;
-        }
     uint32_t v = 0;
     for (unsigned i = 0; i < size; ++i) {
         const uint8_t* p = byteat(a + i);
@@ -49,24 +43,40 @@ uint32_t readmem(uint32_t a, unsigned size)
     return v;
 }
 
-void writemem(uint32_t a, uint32_t v, unsigned size)
+void writebytes(uint32_t a, uint32_t v, unsigned size)
+{
+    for (unsigned i = 0; i < size; ++i)
+        if (((a + i) & 0xFFFFF) < 0xF0000)  // the ROM takes no writes
+            if (uint8_t* p = byteat(a + i))
+                *p = (uint8_t)(v >> (8 * i));
+}
+
+template <class T>
+inline uint32_t readmem(uint32_t a)
 {
     a &= 0xFFFFF;
-    if (a >= 0xF0000 - 3 && a + size > 0xF0000) {  // the ROM takes no writes
-        for (unsigned i = 0; i < size; ++i)
-            if (((a + i) & 0xFFFFF) < 0xF0000)
-                if (uint8_t* p = byteat(a + i))
-                    *p = (uint8_t)(v >> (8 * i));
+    uint8_t* p = pages[a >> 12];
+    unsigned o = a & 0xFFF;
+    if (p && o <= 0x1000 - sizeof(T)) {
+        T v;
+        std::memcpy(&v, p + o, sizeof v);
+        return v;
+    }
+    return readbytes(a, sizeof(T));
+}
+
+template <class T>
+inline void writemem(uint32_t a, uint32_t v)
+{
+    a &= 0xFFFFF;
+    uint8_t* p = pages[a >> 12];
+    unsigned o = a & 0xFFF;
+    if (p && o <= 0x1000 - sizeof(T)) {
+        T t = (T)v;
+        std::memcpy(p + o, &t, sizeof t);
         return;
     }
-    if ((a & 0xFFF) <= 0x1000 - size)
-        if (uint8_t* p = pages[a >> 12]) {
-            std::memcpy(p + (a & 0xFFF), &v, size);
-            return;
-        }
-    for (unsigned i = 0; i < size; ++i)
-        if (uint8_t* p = byteat(a + i))
-            *p = (uint8_t)(v >> (8 * i));
+    writebytes(a, v, sizeof(T));
 }
 
 uint32_t portin(uint16_t port, unsigned size)
@@ -85,15 +95,28 @@ void portout(uint16_t port, uint32_t v, unsigned size)
 
 unsigned memio(x86emu_t*, u32 addr, u32* val, unsigned type)
 {
-    static const unsigned sizes[4] = {1, 2, 4, 1};
-    unsigned size = sizes[type & 3];
-    switch (type & ~0xFFu) {
-    case X86EMU_MEMIO_R:
-    case X86EMU_MEMIO_X: *val = readmem(addr, size); break;
-    case X86EMU_MEMIO_W: writemem(addr, *val, size); break;
-    case X86EMU_MEMIO_I: *val = portin((uint16_t)addr, size); break;
-    case X86EMU_MEMIO_O: portout((uint16_t)addr, *val, size); break;
-    default: break;
+    switch (type) {
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_8_NOPERM:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = readmem<uint8_t>(addr); break;
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_16: *val = readmem<uint16_t>(addr); break;
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_32: *val = readmem<uint32_t>(addr); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: writemem<uint8_t>(addr, *val); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_16: writemem<uint16_t>(addr, *val); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_32: writemem<uint32_t>(addr, *val); break;
+    default: {
+        static const unsigned sizes[4] = {1, 2, 4, 1};
+        unsigned size = sizes[type & 3];
+        if ((type & ~0xFFu) == X86EMU_MEMIO_I)
+            *val = portin((uint16_t)addr, size);
+        else if ((type & ~0xFFu) == X86EMU_MEMIO_O)
+            portout((uint16_t)addr, *val, size);
+        break;
+    }
     }
     return 0;
 }
@@ -156,7 +179,8 @@ void settle()
 int codecheck(x86emu_t* e)
 {
     x86emu_regs_t& r = e->x86;
-    settle();
+    if (vm.reppending || vm.pushfpending)
+        settle();
     if (vm.stopping)
         return 1;
     uint32_t at = r.R_CS_BASE + r.R_EIP;
@@ -205,10 +229,10 @@ void mappages()
 
 }  // namespace
 
-uint8_t rd8(uint32_t a) { return (uint8_t)readmem(a, 1); }
-uint16_t rd16(uint32_t a) { return (uint16_t)readmem(a, 2); }
-void wr8(uint32_t a, uint8_t v) { writemem(a, v, 1); }
-void wr16(uint32_t a, uint16_t v) { writemem(a, v, 2); }
+uint8_t rd8(uint32_t a) { return (uint8_t)readmem<uint8_t>(a); }
+uint16_t rd16(uint32_t a) { return (uint16_t)readmem<uint16_t>(a); }
+void wr8(uint32_t a, uint8_t v) { writemem<uint8_t>(a, v); }
+void wr16(uint32_t a, uint16_t v) { writemem<uint16_t>(a, v); }
 
 void setseg(int index, uint16_t value) { x86emu_set_seg_register(vm.emu, vm.emu->x86.seg + index, value); }
 
