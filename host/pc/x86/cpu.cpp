@@ -148,14 +148,27 @@ bool looksforfpu(uint8_t op, uint8_t modrm)
     return (op == 0xDD || op == 0xD9) && (modrm & 0x38) == 0x38 && (modrm & 0xC0) != 0xC0;  // fnstsw/fnstcw m16
 }
 
-void fpu(uint32_t at, uint8_t op, uint8_t modrm)
+// The bytes of a coprocessor instruction after its opcode (16-bit addressing).
+unsigned fpulength(uint8_t modrm)
 {
-    if (looksforfpu(op, modrm))
-        return;
+    unsigned mod = modrm >> 6, rm = modrm & 7;
+    return 1 + (mod == 1 ? 1 : mod == 2 || (mod == 0 && rm == 6) ? 2 : 0);
+}
+
+// A coprocessor instruction at at (its opcode after i prefix bytes): one that
+// looks for a coprocessor is passed over, as without one it does nothing;
+// true then. Any other ends the run.
+bool fpu(uint32_t at, unsigned i, uint8_t op, uint8_t modrm)
+{
+    if (looksforfpu(op, modrm)) {
+        regs().R_EIP = (regs().R_EIP + i + 1 + fpulength(modrm)) & 0xFFFF;
+        return true;
+    }
     char what[128];
     std::snprintf(what, sizeof what, "an instruction of the coprocessor (%02Xh %02Xh at %04X:%04Xh): the machine has none",
                   op, modrm, regs().R_CS, (unsigned)(at - regs().R_CS_BASE) & 0xFFFF);
     vm_unprovided(what);
+    return false;
 }
 
 // The corrections of the instruction before: its repetitions counted, the
@@ -176,6 +189,8 @@ void settle()
     }
 }
 
+bool look(uint32_t at, const uint8_t* code);
+
 int codecheck(x86emu_t* e)
 {
     x86emu_regs_t& r = e->x86;
@@ -183,17 +198,29 @@ int codecheck(x86emu_t* e)
         settle();
     if (vm.stopping)
         return 1;
-    uint32_t at = r.R_CS_BASE + r.R_EIP;
     if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
         bios_service((uint8_t)r.R_EIP);
         return vm.stopping ? 1 : 0;
     }
-    const uint8_t* code = at < sizeof pc.ram ? pc.ram + at : nullptr;
-    if (!code || at + 16 > sizeof pc.ram)
-        return 0;
+    for (;;) {
+        uint32_t at = r.R_CS_BASE + r.R_EIP;
+        if (at + 16 > sizeof pc.ram)
+            return 0;
+        const uint8_t* code = pc.ram + at;
+        if (opkinds[code[0]] == op_plain)
+            return 0;
+        if (!look(at, code))
+            return vm.stopping ? 1 : 0;
+    }
+}
+
+// An instruction that is more than plain: false when it is done with (its
+// count or its flags will be seen to), true when it was passed over and the
+// next one is to be looked at.
+bool look(uint32_t at, const uint8_t* code)
+{
+    x86emu_regs_t& r = regs();
     opkind k = opkinds[code[0]];
-    if (k == op_plain)
-        return 0;
     bool rep = false, a32 = false;
     int i = 0;
     while (k == op_prefix && i < 14) {
@@ -209,12 +236,11 @@ int codecheck(x86emu_t* e)
             vm.rep32 = a32;
             vm.repcount = a32 ? r.R_ECX : r.R_CX;
         }
-        break;
-    case op_pushf: vm.pushfpending = true; break;
-    case op_fpu: fpu(at, code[i], code[i + 1]); break;
-    default: break;
+        return false;
+    case op_pushf: vm.pushfpending = true; return false;
+    case op_fpu: return fpu(at, (unsigned)i, code[i], code[i + 1]);
+    default: return false;
     }
-    return vm.stopping ? 1 : 0;
 }
 
 void mappages()
