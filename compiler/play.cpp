@@ -81,26 +81,6 @@ std::string tailfor(const std::vector<int>& frames, int key)
     return tail;
 }
 
-std::vector<uint8_t> screenrecord(const machineresult& r)
-{
-    std::vector<uint8_t> s(play_screensize, 0);
-    std::memcpy(s.data(), activetext(), 4000);
-    s[4000] = biosvideomode();
-    s[4001] = (uint8_t)(pc.cury - 1);
-    s[4002] = (uint8_t)(pc.curx - 1);
-    s[4003] = (uint8_t)r.exitcode;
-    s[4004] = 0;
-    s[4005] = 1;
-    s[4006] = r.keys_left;
-    s[4007] = r.breakcheck;
-    s[4008] = r.masks_before[0];
-    s[4009] = r.masks_before[1];
-    s[4010] = r.masks_after[0];
-    s[4011] = r.masks_after[1];
-    s[4012] = (uint8_t)r.vectors_changed;
-    return s;
-}
-
 bool writefile(const std::string& path, const std::vector<uint8_t>& data, std::string& why)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -204,7 +184,7 @@ int headless(const playopts& o, FILE* err)
                          why.empty() ? "the intro did not end" : why.c_str());
             return 1;
         }
-        if (!writefile(o.screenfile, screenrecord(r), wrong)) {
+        if (!writefile(o.screenfile, play_screenrecord(r), wrong)) {
             std::fprintf(err, "qz: can't write %s: %s\n", o.screenfile.c_str(), wrong.c_str());
             return 1;
         }
@@ -244,6 +224,26 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
 }
 
 }  // namespace
+
+std::vector<uint8_t> play_screenrecord(const machineresult& r)
+{
+    std::vector<uint8_t> s(play_screensize, 0);
+    std::memcpy(s.data(), activetext(), 4000);
+    s[4000] = biosvideomode();
+    s[4001] = (uint8_t)(pc.cury - 1);
+    s[4002] = (uint8_t)(pc.curx - 1);
+    s[4003] = (uint8_t)r.exitcode;
+    s[4004] = 0;
+    s[4005] = 1;
+    s[4006] = r.keys_left;
+    s[4007] = r.breakcheck;
+    s[4008] = r.masks_before[0];
+    s[4009] = r.masks_before[1];
+    s[4010] = r.masks_after[0];
+    s[4011] = r.masks_after[1];
+    s[4012] = (uint8_t)r.vectors_changed;
+    return s;
+}
 
 bool play_writewav(const std::string& path, const std::vector<int16_t>& samples, unsigned rate)
 {

@@ -43,6 +43,9 @@ int playmachine(const playopts& o, playwindow openwindow, FILE* err);
 // many of the 16 hardware interrupt vectors it left changed, 3 zero bytes:
 // the record of the player tests' TRUN.COM.
 constexpr size_t play_screensize = 4016;
+struct machineresult;
+// That record of the machine's run that just ended (the PC as it left it).
+std::vector<uint8_t> play_screenrecord(const machineresult& r);
 
 // The WAV file of 16-bit mono samples at rate.
 bool play_writewav(const std::string& path, const std::vector<int16_t>& samples, unsigned rate);

@@ -284,8 +284,9 @@ void write()
         buf[i] = rd8(at + (uint32_t)i);
     uint16_t h = r().R_BX;
     if (h == 1 || h == 2) {
-        for (uint8_t c : buf)
-            bios_tty(c);
+        if (h == 2 || !vm.opts->stdout_nul)
+            for (uint8_t c : buf)
+                bios_tty(c);
         r().R_AX = n;
         return ok();
     }
@@ -452,8 +453,9 @@ namespace {
 void writeenv(uint16_t seg)
 {
     std::string vars;
-    if (vm.opts->sound)
-        vars += std::string("BLASTER=") + sb16_blaster + '\0';
+    std::string blaster = vm.opts->blaster ? *vm.opts->blaster : vm.opts->sound ? sb16_blaster : "";
+    if (!blaster.empty())
+        vars += "BLASTER=" + blaster + '\0';
     vars += '\0';
     std::string block = vars + std::string("\x01\x00", 2) + vm.programname + '\0';
     for (size_t i = 0; i < block.size() && i < envparas * 16u; ++i)

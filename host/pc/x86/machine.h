@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct machineopts {
     std::string programpath;   // a host path to read it from instead (the editor's temporary intro)
     std::string tail;          // its command tail
     bool sound = true;         // the Sound Blaster in its slot and BLASTER in the environment
+    // BLASTER as the environment has it when not the card's: "" leaves it out
+    // (a SET BLASTER= before the program), another value is given as it is.
+    std::optional<std::string> blaster;
+    bool stdout_nul = false;   // standard output sent to NUL (a "> NUL"): handle 1 writes nothing
     bool realtime = false;     // paced against the frontend's clock, which shows it and gives the keys
     bool escstops = false;     // an Esc key ends the run at once (not given to the program)
     uint64_t limit_ns = 0;     // the run ends when the virtual clock passes this (0: no end)
