@@ -1,15 +1,19 @@
-"""The player's music in DOSBox: what DOSBox's mixer puts out, recorded,
-against what libopenmpt renders of the same module; the ways without music;
-the card given back on every way out.
+"""The player's music on the built-in machine or in DOSBox: what the
+machine's line out or DOSBox's mixer puts out, recorded, against what
+libopenmpt renders of the same module; the ways without music; the card
+given back on every way out.
 
-    test_music.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
+    test_music.py --player QZ.EXE --trun TRUN.COM --work DIR
+                  [--engine machine --machine QZMACHINE | --engine dosbox] CASE
 
 CASE: music (notes, chords, slides, order jumps, speed and tempo, 8 and 6
 channels, the signatures, samples that do not fit), cards (other Sound
 Blasters and interrupt lines), ends (the ways out while the music plays),
-silent (every way without music).  Exit code 0 when the case passes, 1
-when it fails, 77 when DOSBox, Xvfb, xdotool, openmpt123 or numpy are not
-there.
+silent (every way without music) run on either engine; cards (other
+cards than the machine's Sound Blaster 16) and ends (TRUN's break and error
+handling) in DOSBox only.  Exit code 0 when the case passes, 1 when it
+fails, 77 when the engine (DOSBox with Xvfb and xdotool to record it, or
+qzmachine), openmpt123 or numpy are not there.
 
 Tolerances: onsets (the start of a note after a silence, from an 8 ms RMS
 envelope every millisecond) within 6 ms of libopenmpt's, the recording's
@@ -50,8 +54,8 @@ SILENCE = 0.003             # of full scale: below it the recording counts as si
 
 
 def skip_if_missing(need_openmpt=True):
-    dosbox.skip_if_missing()
-    if not dosbox.can_record():
+    test_player.engine.skip_if_missing()
+    if test_player.engine is dosbox and not dosbox.can_record():
         print("SKIPPED: recording DOSBox's sound needs Xvfb and xdotool")
         raise SystemExit(dosbox.SKIP)
     if sound is None:
@@ -374,7 +378,7 @@ def fmt(v):
 
 
 def play(work, songs, sb="sb16", irq=7):
-    """The songs one after another in one recorded DOSBox run, each as an
+    """The songs one after another in one recorded run, each as an
     intro ended by /K after its length and a second of silence."""
     for k, song in enumerate(songs):
         name = "M%d" % k
@@ -386,7 +390,7 @@ def play(work, songs, sb="sb16", irq=7):
     total = sum(s.seconds for s in songs) + 2 * len(songs) + 30
     work.go(limit=int(total), sb=sb, irq=irq, record="REC.WAV")
     path = os.path.join(work.dir, "REC.WAV")
-    if not check(os.path.exists(path), "DOSBox's wave capture written"):
+    if not check(os.path.exists(path), "the recording written"):
         return
     rec, rate = sound.read(path)
     segs = sound.segments(rec, rate)
@@ -482,7 +486,7 @@ def case_ends(args):
         check(r["vectors_changed"] == 0, "%s: interrupt vectors as before (%d changed)"
               % (name, r["vectors_changed"]))
     path = os.path.join(work.dir, "REC.WAV")
-    if not check(os.path.exists(path), "DOSBox's wave capture written"):
+    if not check(os.path.exists(path), "the recording written"):
         return
     rec, rate = sound.read(path)
     # the music of KEY, BREAK and READ (CTRLC's few frames, if any, are
@@ -570,7 +574,7 @@ def case_silent(args):
     up = work.get(os.path.join("SUB", "QZDUMP.BIN"))
     check(up is not None, "UP: a name with a path separator: the intro runs to its dump")
     path = os.path.join(work.dir, "REC.WAV")
-    if check(os.path.exists(path), "DOSBox's wave capture written"):
+    if check(os.path.exists(path), "the recording written"):
         rec, _ = sound.read(path)
         peak = abs(rec).max(initial=0.0)
         check(peak < SILENCE, "no music in any of them (peak %.4f)" % peak)
@@ -590,8 +594,11 @@ def main():
     ap.add_argument("--player", required=True)
     ap.add_argument("--trun", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--engine", choices=("machine", "dosbox"), default="dosbox")
+    ap.add_argument("--machine", help="the machine's test tool qzmachine")
     ap.add_argument("case", choices=sorted(CASES))
     args = ap.parse_args()
+    test_player.use_engine(args)
     CASES[args.case](args)
     if test_player.failures:
         print("%d check(s) failed" % len(test_player.failures))
