@@ -303,6 +303,19 @@ def song_memory():
 # ---------------------------------------------------------------------------
 # comparing
 
+# The worst of each measure so far, against libopenmpt (or the reference
+# given): onsets (s), pitch (relative), envelopes, pitch tracks (relative).
+worst = dict(onset=0.0, pitch=0.0, level=0.0, track=0.0)
+
+
+def note_worst(what, value):
+    worst[what] = max(worst[what], value)
+
+
+def rel(a, b):
+    return abs(a - b) / b
+
+
 def frames(seconds):
     return int(seconds * 70) + 18
 
@@ -311,9 +324,11 @@ def near(a, b, tol):
     return abs(a - b) <= tol * b
 
 
-def compare_song(song, rec, rate, seg, ref):
+def compare_song(song, rec, rate, seg, ref, against="libopenmpt"):
     """The recording's segment against the module's notes and, where the
-    song has them, libopenmpt's rendering `ref` = (samples, rate)."""
+    song has them, libopenmpt's rendering `ref` = (samples, rate), or
+    another recording of the song that begins as a rendering does
+    (`against` names it)."""
     y = rec[int(max(0, seg[0] - 0.1) * rate):int((seg[1] + 0.1) * rate)]
     label = song.name
     ons = [t for t in sound.onsets(y, rate)]
@@ -335,19 +350,22 @@ def compare_song(song, rec, rate, seg, ref):
         return
     x, xr = ref
     theirs = [t for t in sound.onsets(x, xr) if t < song.seconds - 0.02]
-    check(len(theirs) == song.onsets, "%s: libopenmpt renders %d onsets (%d expected)"
-          % (label, len(theirs), song.onsets))
-    if check(len(ours) == len(theirs), "%s: %d onsets recorded, libopenmpt %d: %s / %s"
-             % (label, len(ours), len(theirs), fmt(ours), fmt(theirs))):
-        worst = max(abs(a - (b - theirs[0])) for a, b in zip(ours, theirs))
-        check(worst <= ONSET_TOL, "%s: onsets within %.0f ms of libopenmpt's (worst %.1f ms): %s / %s"
-              % (label, ONSET_TOL * 1000, worst * 1000, fmt(ours), fmt(theirs)))
+    check(len(theirs) == song.onsets, "%s: %s renders %d onsets (%d expected)"
+          % (label, against, len(theirs), song.onsets))
+    if check(len(ours) == len(theirs), "%s: %d onsets recorded, %s %d: %s / %s"
+             % (label, len(ours), against, len(theirs), fmt(ours), fmt(theirs))):
+        off = max(abs(a - (b - theirs[0])) for a, b in zip(ours, theirs))
+        note_worst("onset", off)
+        check(off <= ONSET_TOL, "%s: onsets within %.0f ms of %s's (worst %.1f ms): %s / %s"
+              % (label, ONSET_TOL * 1000, against, off * 1000, fmt(ours), fmt(theirs)))
     x0 = theirs[0] if theirs else 0.0
     for a, b, hzs in song.notes:
         want = sound.partials(x, xr, x0 + a + 0.04, x0 + b - 0.04, len(hzs))
         got = sound.partials(y, rate, t0 + a + 0.04, t0 + b - 0.04, len(hzs))
+        if len(got) == len(want):
+            note_worst("pitch", max(rel(g, w) for g, w in zip(got, want)))
         check(len(got) == len(want) and all(near(g, w, PITCH_TOL) for g, w in zip(got, want)),
-              "%s: %.2f-%.2f s: %s Hz recorded, libopenmpt %s" % (label, a, b, fmt(got), fmt(want)))
+              "%s: %.2f-%.2f s: %s Hz recorded, %s %s" % (label, a, b, fmt(got), against, fmt(want)))
     for a, b in song.levels:
         steps = [a + (b - a) * k / 10 for k in range(1, 9)]
         mine = [sound.level(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
@@ -355,22 +373,25 @@ def compare_song(song, rec, rate, seg, ref):
         m0 = sound.level(y, rate, t0 + a + 0.005, t0 + a + 0.045)
         r0 = sound.level(x, xr, x0 + a + 0.005, x0 + a + 0.045)
         diff = max(abs(p / m0 - q / r0) for p, q in zip(mine, ref_))
-        check(diff <= LEVEL_TOL, "%s: envelope %.2f-%.2f s as libopenmpt's (worst %.3f): %s / %s"
-              % (label, a, b, diff, fmt([p / m0 for p in mine]), fmt([q / r0 for q in ref_])))
+        note_worst("level", diff)
+        check(diff <= LEVEL_TOL, "%s: envelope %.2f-%.2f s as %s's (worst %.3f): %s / %s"
+              % (label, a, b, against, diff, fmt([p / m0 for p in mine]), fmt([q / r0 for q in ref_])))
     for a, b in song.swings:
         steps = [a + 0.02 * k for k in range(int((b - a) / 0.02) - 1)]
         mine = [sound.level(y, rate, t0 + t, t0 + t + 0.02) for t in steps]
         ref_ = [sound.level(x, xr, x0 + t, x0 + t + 0.02) for t in steps]
         p, q = min(mine) / max(mine), min(ref_) / max(ref_)
+        note_worst("level", abs(p - q))
         check(abs(p - q) <= LEVEL_TOL, "%s: %.2f-%.2f s swings down to %.3f of its loudest, "
-              "libopenmpt %.3f" % (label, a, b, p, q))
+              "%s %.3f" % (label, a, b, p, against, q))
     for a, b in song.tracks:
         steps = [a + 0.03 + 0.04 * k for k in range(int((b - a - 0.06) / 0.04))]
         mine = [sound.pitch(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
         ref_ = [sound.pitch(x, xr, x0 + t, x0 + t + 0.04) for t in steps]
         bad = [(t, p, q) for t, p, q in zip(steps, mine, ref_) if not near(p, q, TRACK_TOL)]
-        check(not bad, "%s: pitch %.2f-%.2f s as libopenmpt's (%d of %d windows off, first %s)"
-              % (label, a, b, len(bad), len(steps), fmt(bad[0]) if bad else ""))
+        note_worst("track", max((rel(p, q) for p, q in zip(mine, ref_)), default=0.0))
+        check(not bad, "%s: pitch %.2f-%.2f s as %s's (%d of %d windows off, first %s)"
+              % (label, a, b, against, len(bad), len(steps), fmt(bad[0]) if bad else ""))
 
 
 def fmt(v):
@@ -406,6 +427,13 @@ def play(work, songs, sb="sb16", irq=7):
             mod = os.path.join(work.dir, "M%d.MOD" % k)
             ref = sound.render(mod, rate)
         compare_song(song, rec, rate, seg, ref)
+    print_worst("libopenmpt")
+
+
+def print_worst(against):
+    print("worst against %s: onsets %.1f ms, pitch %.3f %%, envelopes %.3f, pitch tracks %.3f %%"
+          % (against, worst["onset"] * 1000, worst["pitch"] * 100, worst["level"],
+             worst["track"] * 100))
 
 
 # ---------------------------------------------------------------------------
