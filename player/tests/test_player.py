@@ -421,15 +421,15 @@ def case_display(args):
     without waiting for a retrace that never comes."""
     work = Work(args)
     work.put("GOOD.EXE", scene(work.stub, misc=scroller_misc()))
-    for machine in ("cga", "hercules"):
-        out = machine.upper() + ".BIN"
+    for display in ("cga", "hercules"):
+        out = display.upper() + ".BIN"
         work.trun(out, "GOOD.EXE", "/K:3")
-        work.go(limit=30, machine=machine)
+        work.go(limit=30, machine=display)
         s = screen(work, out)
         if s:
-            check(s["code"] == 8, "%s: exit code 8 (got %d)" % (machine, s["code"]))
+            check(s["code"] == 8, "%s: exit code 8 (got %d)" % (display, s["code"]))
             check(s["line0"] == "QZ: needs a VGA display",
-                  "%s: message (got '%s')" % (machine, s["line0"]))
+                  "%s: message (got '%s')" % (display, s["line0"]))
 
 
 def case_fades(args):
