@@ -29,7 +29,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dosbox  # noqa: E402
-import fxtest  # noqa: E402
 import intro  # noqa: E402
 import model  # noqa: E402
 import test_music  # noqa: E402
@@ -309,11 +308,7 @@ def main():
     args = ap.parse_args()
     args.qz = os.path.abspath(args.qz)
     CASES[args.case](args)
-    if test_player.failures:
-        print("%d check(s) failed" % len(test_player.failures))
-        return 1
-    print("passed: %s" % args.case)
-    return 0
+    return test_player.outcome(args.case)
 
 
 if __name__ == "__main__":

@@ -628,11 +628,7 @@ def main():
     args = ap.parse_args()
     test_player.use_engine(args)
     CASES[args.case](args)
-    if test_player.failures:
-        print("%d check(s) failed" % len(test_player.failures))
-        return 1
-    print("passed: %s" % args.case)
-    return 0
+    return test_player.outcome(args.case)
 
 
 if __name__ == "__main__":

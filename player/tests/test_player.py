@@ -615,6 +615,15 @@ CASES = {"frame": case_frame, "edges": case_edges, "exit": case_exit, "errors": 
          "fades": case_fades, "pictures": case_pictures, "changes": case_changes, "demo": case_demo}
 
 
+def outcome(case):
+    """The exit code of a case: 1 when a check failed, and a line saying so."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("passed: %s" % case)
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--player", required=True)
@@ -632,11 +641,7 @@ def main():
     else:
         table = args.case.rstrip("0123456789")
         case_effect(args, table, int(args.case[len(table):]))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("passed: %s" % args.case)
-    return 0
+    return outcome(args.case)
 
 
 if __name__ == "__main__":
