@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/pc/keyboard.h"
@@ -247,6 +248,65 @@ res     times 22 db 0
     EXPECT_EQ(env.substr(0, want.size()), want);
 }
 
+
+// The environment's BLASTER as the caller sets it (the player tests' SET
+// BLASTER= lines), with or without the card; standard output sent to NUL
+// while standard error still reaches the screen.
+TEST_F(machinefixture, the_callers_blaster_and_standard_output_to_nul)
+{
+    const std::string probe = R"(
+        mov dx, a
+        mov cx, 1
+        mov bx, 1
+        mov ah, 40h
+        int 21h
+        mov dx, b
+        mov bx, 2
+        mov ah, 40h
+        int 21h
+        mov dx, name
+        xor cx, cx
+        mov ah, 3Ch
+        int 21h
+        mov bx, ax
+        push ds
+        mov ds, [2Ch]
+        xor dx, dx
+        mov cx, 32
+        mov ah, 40h
+        int 21h
+        pop ds
+        mov ah, 3Eh
+        int 21h
+        mov ax, 4C00h
+        int 21h
+a       db 'A'
+b       db 'B'
+name    db 'ENV.OUT', 0
+)";
+    struct {
+        bool sound;
+        std::optional<std::string> blaster;
+        bool nul;
+        std::string env, console;
+    } cases[] = {
+        {true, std::nullopt, false, std::string("BLASTER=A220 I7 D1 H5 T6\0\0", 26), "AB"},
+        {false, std::nullopt, true, std::string("\0\x01\0C:\\E.COM", 13), "B"},
+        {true, std::string(""), false, std::string("\0\x01\0C:\\E.COM", 13), "AB"},
+        {false, std::string("A220 I5 D1 T3"), true, std::string("BLASTER=A220 I5 D1 T3\0\0", 23), "B"},
+    };
+    for (const auto& c : cases) {
+        machineopts o;
+        o.sound = c.sound;
+        o.blaster = c.blaster;
+        o.stdout_nul = c.nul;
+        machineresult r = run("E", probe, o);
+        ASSERT_EQ(r.end, machine_exited) << r.message;
+        std::vector<uint8_t> env = readfile("ENV.OUT");
+        EXPECT_EQ(std::string(env.begin(), env.begin() + (long)c.env.size()), c.env) << c.console;
+        EXPECT_EQ(r.console, c.console);
+    }
+}
 
 // Files by handle on the DOS file layer: drive C: and the root are the
 // current directory, names in any case; DOS's errors for a file that is not
