@@ -14,8 +14,14 @@
 
 namespace {
 
-// The BIOS data area, by its offsets in segment 40h.
-uint16_t& bdaword(int off) { return *reinterpret_cast<uint16_t*>(pc.bda + off); }
+// The BIOS data area's words, by their offsets in segment 40h (little-endian,
+// some at odd offsets).
+uint16_t bdaword(int off) { return (uint16_t)(pc.bda[off] | pc.bda[off + 1] << 8); }
+void setbdaword(int off, uint16_t v)
+{
+    pc.bda[off] = (uint8_t)v;
+    pc.bda[off + 1] = (uint8_t)(v >> 8);
+}
 
 void unprovided(uint8_t vector, const char* what = nullptr)
 {
@@ -63,8 +69,8 @@ void setmode(uint8_t al)
         std::memcpy(buf, keep, size);
     if (!vm.paletteload || mode != mode_vga256)
         std::memcpy(vgadac, dac, sizeof dac);  // the text mode's colours are the text attributes' own
-    bdaword(0x4A) = mode == mode_vga256 ? 40 : 80;
-    bdaword(0x4C) = mode == mode_vga256 ? 0xFA00 : 0x1000;
+    setbdaword(0x4A, mode == mode_vga256 ? 40 : 80);
+    setbdaword(0x4C, mode == mode_vga256 ? 0xFA00 : 0x1000);
     pc.bda[0x84] = 24;
     pc.bda[0x85] = mode == mode_vga256 ? 8 : 16;
 }
@@ -74,7 +80,7 @@ void int10()
     x86emu_regs_t& r = regs();
     switch (r.R_AH) {
     case 0x00: setmode(r.R_AL); break;
-    case 0x01: bdaword(0x60) = r.R_CX; break;  // the cursor's shape: kept, not drawn otherwise
+    case 0x01: setbdaword(0x60, r.R_CX); break;  // the cursor's shape: kept, not drawn otherwise
     case 0x02:
         if (r.R_BH != 0) {
             unprovided(0x10, "function 02h on a display page other than 0");
@@ -255,14 +261,15 @@ void bios_poweron()
         wr16(v * 4u, (uint16_t)v);
         wr16(v * 4u + 2, 0xF000);
     }
-    bdaword(0x10) = 0x0020;            // 80x25 colour, no diskette drives, no coprocessor
-    bdaword(0x13) = 640;
-    bdaword(0x1A) = bdaword(0x1C) = 0x1E;
-    bdaword(0x80) = 0x1E;
-    bdaword(0x82) = 0x3E;
-    bdaword(0x4A) = 80;
-    bdaword(0x4C) = 0x1000;
-    bdaword(0x63) = 0x3D4;
+    setbdaword(0x10, 0x0020);            // 80x25 colour, no diskette drives, no coprocessor
+    setbdaword(0x13, 640);
+    setbdaword(0x1A, 0x1E);
+    setbdaword(0x1C, 0x1E);
+    setbdaword(0x80, 0x1E);
+    setbdaword(0x82, 0x3E);
+    setbdaword(0x4A, 80);
+    setbdaword(0x4C, 0x1000);
+    setbdaword(0x63, 0x3D4);
     pc.bda[0x84] = 24;
     pc.bda[0x85] = 16;
     pc.bda[0x96] = 0x10;               // the enhanced keyboard

@@ -244,7 +244,7 @@ res     times 22 db 0
     EXPECT_EQ(b[20], 0x10);
     EXPECT_EQ(b[21], 3);
     std::string env(b.begin() + 22, b.end());
-    std::string want = std::string("BLASTER=A220 I7 D1 H5 T6\0\0\x01\0C:\\PROBE.COM\0", 43);
+    std::string want = std::string("BLASTER=A220 I7 D1 H5 T6\0\0\x01\0C:\\PROBE.COM\0", 41);
     EXPECT_EQ(env.substr(0, want.size()), want);
 }
 
@@ -291,8 +291,8 @@ name    db 'ENV.OUT', 0
         std::string env, console;
     } cases[] = {
         {true, std::nullopt, false, std::string("BLASTER=A220 I7 D1 H5 T6\0\0", 26), "AB"},
-        {false, std::nullopt, true, std::string("\0\x01\0C:\\E.COM", 13), "B"},
-        {true, std::string(""), false, std::string("\0\x01\0C:\\E.COM", 13), "AB"},
+        {false, std::nullopt, true, std::string("\0\x01\0C:\\E.COM", 12), "B"},
+        {true, std::string(""), false, std::string("\0\x01\0C:\\E.COM", 12), "AB"},
         {false, std::string("A220 I5 D1 T3"), true, std::string("BLASTER=A220 I5 D1 T3\0\0", 23), "B"},
     };
     for (const auto& c : cases) {
