@@ -182,9 +182,13 @@ def case_frames(args):
         return qzplay(args.qz, os.path.join(work.dir, "%s_%d_machine" % (name, r)), name + ".EXE",
                       frames, key)
 
-    with concurrent.futures.ThreadPoolExecutor(12) as ex:
-        boxes = list(ex.map(dosbox_run, jobs))
-        ours = list(ex.map(machine_run, jobs))
+    # DOSBox runs in real time and mostly waits: many at once; the machine
+    # meanwhile, a few at a time
+    with concurrent.futures.ThreadPoolExecutor(len(jobs)) as ex, \
+            concurrent.futures.ThreadPoolExecutor(4) as mx:
+        boxes = ex.map(dosbox_run, jobs)
+        ours = list(mx.map(machine_run, jobs))
+        boxes = list(boxes)
     same = dumps = 0
     intros = set()
     for job, rc, (qrc, qout) in zip(jobs, boxes, ours):
