@@ -230,6 +230,7 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     m.program = o.intro;
     m.tail = tailfor({}, o.key);
     m.realtime = true;
+    m.escstops = true;  // Esc ends the play at once; other keys go to the intro
     machineresult r = machine_run(m);
     if (r.end == machine_exited) {
         while (pc.keys.empty())
@@ -237,6 +238,8 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     }
     host_attach(nullptr);
     delete fe;
+    if (r.end == machine_escaped)
+        return 0;
     std::string msg = endmessage(r);
     if (!msg.empty())
         std::fprintf(err, "qz: %s: %s\n", o.intro.c_str(), msg.c_str());

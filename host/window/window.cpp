@@ -103,7 +103,7 @@ void sdlwindow::playsound()
         if (audio)
             sdl.PauseAudioDevice(audio, 0);
         else if (!graphicsonly)
-            std::fprintf(stderr, "qz: no sound: %s\n", sdl.GetError());
+            std::fprintf(stderr, "qz: no sound (%s): the intro plays silent\n", sdl.GetError());
     }
     if (!audio)
         return;
