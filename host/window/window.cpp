@@ -155,10 +155,25 @@ bool sdlwindow::present()
     SDL_Surface* surf = sdl.GetWindowSurface(win);
     if (!surf)
         return false;  // minimised or lost: the next present tries again
-    if (!dirty && kind == shownkind && surf->w == shownw && surf->h == shownh && curx == showncurx &&
-        cury == showncury && std::memcmp(scratch, shown, n) == 0 &&
+    const bool same = !dirty && kind == shownkind && surf->w == shownw && surf->h == shownh;
+    if (same && curx == showncurx && cury == showncury && std::memcmp(scratch, shown, n) == 0 &&
         (kind != 0 || std::memcmp(vgadac, showndac, sizeof showndac) == 0))
         return false;
+    // A frame of graphics mode after one like it: only the rows whose pixels
+    // or colours changed are drawn and sent to the display.
+    bool rows[200];
+    const bool partial = same && kind == 0;
+    if (partial) {
+        bool colour[256];
+        for (int i = 0; i < 256; ++i)
+            colour[i] = std::memcmp(vgadac + 3 * i, showndac + 3 * i, 3) != 0;
+        for (int y = 0; y < 200; ++y) {
+            const uint8_t* p = scratch + y * 320;
+            rows[y] = std::memcmp(p, shown + y * 320, 320) != 0;
+            for (int x = 0; x < 320 && !rows[y]; ++x)
+                rows[y] = colour[p[x]];
+        }
+    }
     std::memcpy(shown, scratch, n);
     std::memcpy(showndac, vgadac, sizeof showndac);
     shownkind = kind;
@@ -190,12 +205,33 @@ bool sdlwindow::present()
     }
     if (SDL_MUSTLOCK(target) && sdl.LockSurface(target) != 0)
         return false;
-    render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture);
+    render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture,
+                 partial ? rows : nullptr);
     if (SDL_MUSTLOCK(target))
         sdl.UnlockSurface(target);
     if (!direct)
         sdl.UpperBlit(conv, nullptr, surf, nullptr);
-    sdl.UpdateWindowSurface(win);
+    if (partial) {
+        // the bands of changed rows, in window pixels
+        SDL_Rect bands[100];
+        int nb = 0;
+        for (int y = 0; y < 200;) {
+            if (!rows[y]) {
+                ++y;
+                continue;
+            }
+            int y1 = y;
+            while (y1 < 200 && rows[y1])
+                ++y1;
+            int top = picture.y + (int)((int64_t)y * picture.h / 200);
+            int bottom = picture.y + (int)(((int64_t)y1 * picture.h + 199) / 200);
+            bands[nb++] = {picture.x, top, picture.w, std::min(bottom, surf->h) - top};
+            y = y1;
+        }
+        if (nb)
+            sdl.UpdateWindowSurfaceRects(win, bands, nb);
+    } else
+        sdl.UpdateWindowSurface(win);
     ++frames;
     return true;
 }

@@ -82,7 +82,7 @@ void widen(const uint32_t* src, int n, uint32_t* o)
 
 }  // namespace
 
-void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r)
+void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r, const bool* rows)
 {
     r.w = std::min(r.w, outw - r.x);
     r.h = std::min(r.h, outh - r.y);
@@ -98,10 +98,13 @@ void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pit
     for (int oy = 0; oy < outh; ++oy) {
         uint32_t* row = out + (size_t)oy * pitch;
         if (oy < r.y || oy >= r.y + r.h) {
-            std::fill(row, row + outw, 0u);
+            if (!rows)
+                std::fill(row, row + outw, 0u);
             continue;
         }
         int sy = (int)((2 * (int64_t)(oy - r.y) + 1) * s.h / (2 * r.h));
+        if (rows && !rows[sy])
+            continue;
         if (sy == lastsy) {
             std::memcpy(row, lastrow, (size_t)outw * 4);  // a repeated line
             continue;

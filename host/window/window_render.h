@@ -42,8 +42,11 @@ void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cu
 
 // Scale s into out (outw x outh pixels, pitch pixels a row) at r, nearest
 // neighbour (each output pixel shows the picture pixel under its centre);
-// everything outside r is black.
-void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r);
+// everything outside r is black. With rows (one flag a picture row), only
+// the output rows of the flagged picture rows are drawn, the rest left as
+// they are.
+void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r,
+                  const bool* rows = nullptr);
 
 // An output point back to the picture pixel shown there, clamped to the picture.
 void window_unmap(winrect r, int srcw, int srch, int ox, int oy, int& sx, int& sy);

@@ -42,9 +42,15 @@ bool escaped()
 }
 
 // The virtual clock ahead of the real one: wait for it (input comes
-// meanwhile); far behind, take the real clock's time as the new start.
+// meanwhile); far behind, take the real clock's time as the new start. A
+// wait for the retrace shows its frame when the retrace comes (vga.cpp), so
+// only other waits show the screen as it is.
+uint64_t seenretraces;
+
 void pace()
 {
+    const bool retrace = vga_retracewaits != seenretraces;
+    seenretraces = vga_retracewaits;
     for (;;) {
         uint64_t real = pc.fe->now_us() - vm.real0_us;
         uint64_t virt = (vm_now_ns() - vm.virt0_ns) / 1000;
@@ -53,7 +59,11 @@ void pace()
             vm.real0_us += (uint64_t)(-ahead);
         if (ahead <= 0 || escaped() || vm.stopping)
             return;
-        host_wait((int)((ahead + 999) / 1000));
+        const int ms = (int)((ahead + 999) / 1000);
+        if (retrace)
+            pc.fe->poll(ms);
+        else
+            host_wait(ms);
     }
 }
 
