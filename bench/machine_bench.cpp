@@ -1,13 +1,14 @@
 // The machine's speed: each intro of a directory emulated from its start to
 // frame 400 (the player's /T:400), headless. Counters: the instructions
 // executed a second of CPU time, and how much faster than real time the
-// intro ran (its virtual time over the CPU time; frame 400 is at 5.71 s).
+// intro ran (its virtual time, in the label, over the CPU time).
 //
 //   bench_machine DIR [benchmark options]    (bench/machine_bench.py makes DIR)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ namespace {
 void emulate(benchmark::State& state, const std::string& intro)
 {
     uint64_t instructions = 0, virtual_ns = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const std::clock_t start = std::clock();
         machineopts o;
         o.program = intro;
         o.tail = " /T:400";
@@ -34,12 +37,12 @@ void emulate(benchmark::State& state, const std::string& intro)
             state.SkipWithError((intro + ": no frame 400: " + r.message).c_str());
             return;
         }
+        cpu += (double)(std::clock() - start) / CLOCKS_PER_SEC;
         instructions += r.instructions;
         virtual_ns = r.ns;
     }
     state.counters["instr/s"] = benchmark::Counter((double)instructions, benchmark::Counter::kIsRate);
-    state.counters["x realtime"] =
-        benchmark::Counter((double)virtual_ns * 1e-9 * (double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = (double)virtual_ns * 1e-9 * (double)state.iterations() / cpu;
     state.SetLabel(std::to_string(virtual_ns / 1000000) + " ms emulated");
 }
 

@@ -1,9 +1,8 @@
 #!/usr/bin/python3
-"""The machine's speed on the player's bench intros (player/tests/bench.py:
-every effect each frame, fonts of 8 to 32 pixels, modules of 0 to 8
-channels, picture changes) and the demo: each emulated headless to frame
-400, by build/bench/bench_machine (Google Benchmark). Prints CPU time, the
-instructions a second and the ratio to real time (frame 400 is 5.71 s).
+"""The machine's speed on the bench intros (benchintros.py): each emulated
+headless to frame 400 by build/bench/bench_machine (Google Benchmark), which
+prints the CPU time, the instructions a second and the ratio to real time
+(frame 400 of a player that starts at once is 5.71 s).
 
 usage: machine_bench.py BUILD [benchmark options]
 """
@@ -13,47 +12,15 @@ import subprocess
 import sys
 import tempfile
 
-root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "player", "tests"))
-import bench  # noqa: E402
-import intro  # noqa: E402
-import test_player  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchintros  # noqa: E402
 
-build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else sys.exit(__doc__)
-stub = open(os.path.join(build, "QZ.EXE"), "rb").read()
+if len(sys.argv) < 2:
+    sys.exit(__doc__)
+build = os.path.abspath(sys.argv[1])
 work = tempfile.mkdtemp(prefix="qz-machine-bench-")
 try:
-    def write(name, data):
-        with open(os.path.join(work, name), "wb") as f:
-            f.write(data)
-
-    def named_module(misc, channels):
-        m = bench.with_music(misc, channels)
-        if channels:
-            m[intro.M_MOD:intro.M_MOD + 6] = b"BUSY%d\0" % channels
-            write("BUSY%d.MOD" % channels, bench.busy_module(channels))
-        return m
-
-    names = []
-    for i, (label, w, h, font, channels) in enumerate(bench.SCENES):
-        data = intro.build(stub, {0: test_player.picture(0)}, b"", bench.TEXT, w, h, font(w, h),
-                           named_module(bench.heavy_misc(), channels))
-        write("B%d.EXE" % i, data)
-        names.append(("B%d.EXE" % i, "%s, %s" % (label, "%d-channel module" % channels if channels else "no music")))
-    m = named_module(bench.heavy_misc(), 4)
-    m[intro.M_FADEIN] = m[intro.M_FADEOUT] = m[intro.M_TFADEIN] = 0
-    data = intro.build(stub, {0: test_player.picture(0), 5: test_player.picture(1)}, b"", bench.TEXT, 32, 32,
-                       bench.stroke_font(32, 32), m)
-    write("B%d.EXE" % len(names), data)
-    names.append(("B%d.EXE" % len(names), "32x32 letter font, picture changes (Pop), 4-channel module"))
-    demo = os.path.join(root, "examples", "demo")
-    for f in os.listdir(demo):
-        shutil.copy(os.path.join(demo, f), work)
-    shutil.copy(os.path.join(build, "QZ.EXE"), work)
-    subprocess.run([os.path.join(build, "qz"), "compile", "DEMO"], cwd=work, check=True, stdout=subprocess.DEVNULL)
-    os.remove(os.path.join(work, "QZ.EXE"))
-    names.append(("DEMO.EXE", "the demo"))
-    for name, label in names:
+    for name, label in benchintros.write(build, work):
         print("%-9s %s" % (name, label))
     sys.stdout.flush()
     sys.exit(subprocess.run([os.path.join(build, "bench", "bench_machine"), work, *sys.argv[2:]]).returncode)

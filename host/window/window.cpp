@@ -50,6 +50,7 @@ struct sdlwindow : frontend {
     uint8_t pendingscan = 0;  // a key went down whose character comes as text input
     uint64_t lastpump_us = 0;  // when poll last asked the display for events
     SDL_AudioDeviceID audio = 0;
+    winsound sound;
     bool audiotried = false;  // no device to play on: the sound is let go
     bool audioinit = false;
 
@@ -81,9 +82,14 @@ struct sdlwindow : frontend {
 };
 
 // Sound plays this far behind the PC's time, so that a late frame does not
-// leave a gap; more than maxqueued behind, what waits is let go.
+// leave a gap; more than maxqueued behind, what waits is let go. Between
+// lowqueued and highqueued it plays as it comes; outside, one sample in
+// steerevery is dropped or doubled until it is back (the device's clock
+// and the PC's, paced by the host's, drift apart by a little).
 constexpr unsigned soundlead = lineout_rate / 16;   // 62 ms
 constexpr unsigned maxqueued = lineout_rate / 4;    // 250 ms
+constexpr unsigned lowqueued = lineout_rate / 40, highqueued = soundlead + lineout_rate / 20;
+constexpr unsigned steerevery = 500;                // 0.2 %
 
 void sdlwindow::playsound()
 {
@@ -108,14 +114,35 @@ void sdlwindow::playsound()
     if (!audio)
         return;
     uint32_t queued = sdl.GetQueuedAudioSize(audio) / 2;
+    if (sound.started) {
+        sound.minqueued = std::min(sound.minqueued, queued);
+        sound.maxqueued = std::max(sound.maxqueued, queued);
+    }
     if (queued > maxqueued) {
         sdl.ClearQueuedAudio(audio);
+        ++sound.cleared;
         queued = 0;
     }
     if (queued == 0) {
+        sound.gaps += sound.started;
+        sound.started = true;
         std::vector<int16_t> lead(soundlead, 0);
         sdl.QueueAudio(audio, lead.data(), (uint32_t)(lead.size() * 2));
+    } else if (queued > highqueued || queued < lowqueued) {
+        std::vector<int16_t> steered;
+        steered.reserve(s.size() + s.size() / steerevery + 1);
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (++sound.phase % steerevery == 0) {
+                ++sound.steered;
+                if (queued > highqueued)
+                    continue;  // dropped
+                steered.push_back(s[i]);  // doubled
+            }
+            steered.push_back(s[i]);
+        }
+        s.swap(steered);
     }
+    sound.queued += s.size();
     sdl.QueueAudio(audio, s.data(), (uint32_t)(s.size() * 2));
 }
 
@@ -184,7 +211,7 @@ bool sdlwindow::present()
     dirty = false;
 
     if (kind == 0)
-        render_vga(screen, scratch, vgadac);
+        render_vga(screen, scratch, vgadac, partial ? rows : nullptr);
     else
         render_text(screen, scratch, kind == 2, curx, cury);
     picture = window_layout(surf->w, surf->h, screen.w, screen.h);
@@ -444,6 +471,12 @@ winrect window_picture(frontend* fe)
 {
     auto* w = dynamic_cast<sdlwindow*>(fe);
     return w ? w->picture : winrect{0, 0, 0, 0};
+}
+
+winsound window_sound(frontend* fe)
+{
+    auto* w = dynamic_cast<sdlwindow*>(fe);
+    return w ? w->sound : winsound{};
 }
 
 int window_frames(frontend* fe)

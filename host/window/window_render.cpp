@@ -25,7 +25,7 @@ winrect window_layout(int outw, int outh, int srcw, int srch)
     return {(outw - w) / 2, (outh - h) / 2, w, h};
 }
 
-void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac)
+void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac, const bool* rows)
 {
     uint32_t pal[256];
     for (int i = 0; i < 256; ++i)
@@ -33,8 +33,10 @@ void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac)
                  dac8(dac[i * 3 + 2]);
     s.w = 320;
     s.h = 200;
-    for (int i = 0; i < 64000; ++i)
-        s.px[i] = pal[pixels[i]];
+    for (int y = 0; y < 200; ++y)
+        if (!rows || rows[y])
+            for (int i = y * 320; i < y * 320 + 320; ++i)
+                s.px[i] = pal[pixels[i]];
 }
 
 void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cury)

@@ -32,8 +32,9 @@ struct winscreen {
     std::vector<uint32_t> px = std::vector<uint32_t>(640 * 400);
 };
 
-// Mode 13h: 64000 pixels through the 256 DAC registers.
-void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac);
+// Mode 13h: 64000 pixels through the 256 DAC registers (with rows, only
+// the flagged rows of 320).
+void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac, const bool* rows = nullptr);
 
 // A text screen of 4000 bytes (character, attribute), each cell in the
 // colours of text_pen (host/pc/text.h), mono in mode 7. The cursor, at 0-based cell curx, cury (none when off

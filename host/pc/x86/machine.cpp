@@ -24,6 +24,10 @@ constexpr uint64_t slice = 10000;
 // Behind the real clock by more than this, the pace lets the lost time go
 // rather than run to catch up.
 constexpr int64_t maxbehind_us = 250000;
+// Ahead of it by no more than this, the run goes on without sleeping (the
+// end of a retrace comes 1.4 ms after its start): the next longer wait
+// takes up the time, and the program wakes once a frame, not twice.
+constexpr int64_t slack_us = 2000;
 
 // An Esc waiting for the program ends the run (escstops).
 bool escaped()
@@ -51,13 +55,13 @@ void pace()
 {
     const bool retrace = vga_retracewaits != seenretraces;
     seenretraces = vga_retracewaits;
-    for (;;) {
+    for (int64_t enough = slack_us;; enough = 0) {
         uint64_t real = pc.fe->now_us() - vm.real0_us;
         uint64_t virt = (vm_now_ns() - vm.virt0_ns) / 1000;
         int64_t ahead = (int64_t)virt - (int64_t)real;
         if (ahead < -maxbehind_us)
             vm.real0_us += (uint64_t)(-ahead);
-        if (ahead <= 0 || escaped() || vm.stopping)
+        if (ahead <= enough || escaped() || vm.stopping)
             return;
         const int ms = (int)((ahead + 999) / 1000);
         if (retrace)
