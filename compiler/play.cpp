@@ -315,7 +315,6 @@ void previewintro()
     m.realtime = true;
     m.escstops = true;
     machineresult r = machine_run(m);
-    lineout_take();
     pc.fe->graphics_end();
     host_removetree(dir);
 

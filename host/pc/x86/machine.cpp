@@ -188,10 +188,14 @@ machineresult machine_run(const machineopts& opts)
     vm.result.instructions = vm.emu->x86.R_TSC;
     vm.result.cycles = cpu_cycles();
     vm.result.ns = vm_now_ns();
+    // The card leaves its slot on the machine's clock, and the line out
+    // falls silent: past the run, the PC's time is the host's, whose moments
+    // the line out's samples never counted.
+    sb16_poweron(false);
+    lineout_poweron();
     cpu_close();
     pc.clock = before;
     pc_unprovided = unprovided;
     vga_newclock();
-    sb16_poweron(false);
     return vm.result;
 }
