@@ -488,6 +488,20 @@ def open_table(t):
     wait_for("the coordinate table", lambda: "32   48   64" in t.rowtext(2))
 
 
+def own_display(offset=0):
+    """Xvfb on a display of our own: its name, the process, the environment
+    of programs on it, and a finder of qz's window there (None without one)."""
+    display = ":%d" % (100 + (os.getpid() + offset) % 800)
+    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xenv = dict(os.environ, DISPLAY=display)
+
+    def window():
+        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
+        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+    return display, xvfb, xenv, window
+
+
 def case_graphics(qz):
     # No display: graphics mode fails, the command says so on the text screen.
     r = Run(qz, env="-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor")
@@ -513,14 +527,7 @@ def case_graphics(qz):
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         print("note: Xvfb or xdotool missing, graphics window not tried")
         return
-    display = ":%d" % (100 + os.getpid() % 800)
-    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    xenv = dict(os.environ, DISPLAY=display)
-
-    def window():
-        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
-        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+    display, xvfb, xenv, window = own_display()
 
     r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
     try:
@@ -840,14 +847,7 @@ def case_preview(qz):
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         print("note: Xvfb or xdotool missing, the window of F5 not tried")
         return
-    display = ":%d" % (100 + (os.getpid() + 7) % 800)
-    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    xenv = dict(os.environ, DISPLAY=display)
-
-    def window():
-        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
-        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+    display, xvfb, xenv, window = own_display(7)
 
     r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=dummy COLORTERM=truecolor" % display, args="DEMO", files=demo)
     try:

@@ -82,6 +82,14 @@ struct preview : editortest {
         return m;
     }
     bool scratchempty() const { return fs::is_empty(scratch); }
+    // The screen and the directory as the editor has them, when it next waits.
+    void snapshot(screenstate& screen, std::map<std::string, std::vector<uint8_t>>& listing)
+    {
+        fe.then([&] {
+            screen = screennow();
+            listing = files();
+        });
+    }
 
     // Plays for about ms of the PC's time.
     void playfor(int ms)
@@ -99,10 +107,7 @@ TEST_F(preview, esc_returns_to_the_screen_as_it_was_and_the_directory_is_untouch
     fe.clock = 3'000'000;
     screenstate before;
     std::map<std::string, std::vector<uint8_t>> was;
-    fe.then([&] {
-        before = screennow();
-        was = files();
-    });
+    snapshot(before, was);
     fe.key(key_f5);
     playfor(3000);
     fe.then([&] {
@@ -131,10 +136,7 @@ TEST_F(preview, the_intros_end_returns_to_the_screen_as_it_was)
     // the editor as before.
     screenstate before;
     std::map<std::string, std::vector<uint8_t>> was;
-    fe.then([&] {
-        before = screennow();
-        was = files();
-    });
+    snapshot(before, was);
     fe.key(key_f5);
     playfor(2000);
     fe.key(key_typed(' '));
@@ -159,10 +161,7 @@ TEST_F(preview, a_compile_that_stops_shows_its_message_as_f9_does)
     std::memcpy(qz.text, "NOPE\0\0\0", 8);  // a text file that is not there
     screenstate before;
     std::map<std::string, std::vector<uint8_t>> was;
-    fe.then([&] {
-        before = screennow();
-        was = files();
-    });
+    snapshot(before, was);
     fe.key(key_f5).then([&] {
         EXPECT_EQ(celltext(0, 0, 16), "Can't open file!");
         screenstate now = screennow();

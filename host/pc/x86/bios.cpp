@@ -15,7 +15,18 @@
 namespace {
 
 // The BIOS data area, by its offsets in segment 40h.
-uint16_t& bdaword(int off) { return *reinterpret_cast<uint16_t*>(pc.bda + off); }
+// A word of the BIOS data area, which keeps words at odd offsets too.
+struct bdaref {
+    int off;
+    operator uint16_t() const
+    {
+        uint16_t v;
+        std::memcpy(&v, pc.bda + off, 2);
+        return v;
+    }
+    void operator=(uint16_t v) const { std::memcpy(pc.bda + off, &v, 2); }
+};
+bdaref bdaword(int off) { return {off}; }
 
 void unprovided(uint8_t vector, const char* what = nullptr)
 {
@@ -257,7 +268,8 @@ void bios_poweron()
     }
     bdaword(0x10) = 0x0020;            // 80x25 colour, no diskette drives, no coprocessor
     bdaword(0x13) = 640;
-    bdaword(0x1A) = bdaword(0x1C) = 0x1E;
+    bdaword(0x1A) = 0x1E;
+    bdaword(0x1C) = 0x1E;
     bdaword(0x80) = 0x1E;
     bdaword(0x82) = 0x3E;
     bdaword(0x4A) = 80;

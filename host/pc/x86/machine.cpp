@@ -126,17 +126,19 @@ machineresult machine_run(const machineopts& opts)
     vm.stopping = false;
     vm.base_ns = 0;
     std::memset(pc.ram, 0, sizeof pc.ram);
+    // The machine's clock first: the devices power on at its time 0, not at
+    // the host's (hours since it started, a terminal's clock).
+    cpu_open();
+    pcclock* before = pc.clock;
+    void (*unprovided)(const char*) = pc_unprovided;
+    pc.clock = &vclock;
+    pc_unprovided = [](const char* what) { vm_unprovided(what); };
     pic_poweron();
     pit_poweron();
     dma_poweron();
     sb16_poweron(opts.sound);
     lineout_poweron();
-    cpu_open();
     bios_poweron();
-    pcclock* before = pc.clock;
-    void (*unprovided)(const char*) = pc_unprovided;
-    pc.clock = &vclock;
-    pc_unprovided = [](const char* what) { vm_unprovided(what); };
     vga_newclock();
 
     if (dos_load()) {

@@ -243,7 +243,7 @@ res     times 22 db 0
     EXPECT_EQ(b[20], 0x10);
     EXPECT_EQ(b[21], 3);
     std::string env(b.begin() + 22, b.end());
-    std::string want = std::string("BLASTER=A220 I7 D1 H5 T6\0\0\x01\0C:\\PROBE.COM\0", 43);
+    std::string want = std::string("BLASTER=A220 I7 D1 H5 T6\0\0\x01\0C:\\PROBE.COM\0", 41);
     EXPECT_EQ(env.substr(0, want.size()), want);
 }
 
