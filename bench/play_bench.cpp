@@ -52,7 +52,7 @@ int main(int argc, char** argv)
                     "sound queued %.3f s against %.3f s of its time\n",
                     s.minqueued * 1000.0 / lineout_rate, s.maxqueued * 1000.0 / lineout_rate, s.gaps, s.cleared,
                     (unsigned long long)s.steered, 100.0 * (double)s.steered / (double)s.queued,
-                    (double)s.queued / lineout_rate, (double)lineout.emitted / lineout_rate);
+                    (double)s.queued / lineout_rate, (double)r.ns * 1e-9);
     else
         std::printf("no sound device\n");
     host_attach(nullptr);
