@@ -210,6 +210,7 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     m.program = o.intro;
     m.tail = tailfor({}, o.key);
     m.realtime = true;
+    m.escstops = true;  // Esc ends the play at once; other keys go to the intro
     machineresult r = machine_run(m);
     if (r.end == machine_exited) {
         while (pc.keys.empty())
@@ -217,6 +218,8 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     }
     host_attach(nullptr);
     delete fe;
+    if (r.end == machine_escaped)
+        return 0;
     std::string msg = endmessage(r);
     if (!msg.empty())
         std::fprintf(err, "qz: %s: %s\n", o.intro.c_str(), msg.c_str());
@@ -312,7 +315,6 @@ void previewintro()
     m.realtime = true;
     m.escstops = true;
     machineresult r = machine_run(m);
-    lineout_take();
     pc.fe->graphics_end();
     host_removetree(dir);
 

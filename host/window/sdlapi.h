@@ -12,6 +12,7 @@
     f(InitSubSystem) f(QuitSubSystem) f(WasInit) f(Quit) f(GetError) f(SetHint)                 \
     f(GetCurrentVideoDriver) f(GetDisplayUsableBounds) f(CreateWindow) f(DestroyWindow)         \
     f(GetWindowSize) f(SetWindowSize) f(GetWindowSurface) f(UpdateWindowSurface)                \
+    f(UpdateWindowSurfaceRects)                                                                 \
     f(CreateRGBSurfaceWithFormat) f(FreeSurface) f(LockSurface) f(UnlockSurface) f(UpperBlit)   \
     f(ShowCursor) f(StartTextInput) f(GetModState) f(PumpEvents) f(PeepEvents)                  \
     f(WaitEventTimeout) f(OpenAudioDevice) f(CloseAudioDevice) f(PauseAudioDevice)              \

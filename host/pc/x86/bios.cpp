@@ -171,7 +171,7 @@ void int16()
     case 0x11: {
         int w = nextkey(enhanced);
         if (w < 0 && vm.opts->realtime && pc.fe)
-            host_poll(0);  // a look for input without waiting: the frames pace the program
+            pc.fe->poll(0);  // a look for input without waiting: the frames pace the program and show it
         w = nextkey(enhanced);
         frame_setflag(F_ZF, w < 0);
         if (w >= 0)

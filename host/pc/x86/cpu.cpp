@@ -93,7 +93,56 @@ void portout(uint16_t port, uint32_t v, unsigned size)
         outportb((uint16_t)(port + i), (uint8_t)(v >> (8 * i)));
 }
 
+unsigned memio_slow(u32 addr, u32* val, unsigned type);
+
+// The common accesses, within a page of memory, without a call; the rest
+// through memio_slow.
 unsigned memio(x86emu_t*, u32 addr, u32* val, unsigned type)
+{
+    const uint32_t a = addr & 0xFFFFF;
+    uint8_t* const p = pages[a >> 12];
+    const unsigned o = a & 0xFFF;
+    if (p) {
+        switch (type) {
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_8_NOPERM:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = p[o]; return 0;
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_16:
+            if (o <= 0xFFE) {
+                *val = readmem<uint16_t>(a);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_32:
+            if (o <= 0xFFC) {
+                *val = readmem<uint32_t>(a);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: p[o] = (uint8_t)*val; return 0;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+            if (o <= 0xFFE) {
+                writemem<uint16_t>(a, *val);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_32:
+            if (o <= 0xFFC) {
+                writemem<uint32_t>(a, *val);
+                return 0;
+            }
+            break;
+        default: break;
+        }
+    }
+    return memio_slow(addr, val, type);
+}
+
+__attribute__((noinline)) unsigned memio_slow(u32 addr, u32* val, unsigned type)
 {
     switch (type) {
     case X86EMU_MEMIO_X | X86EMU_MEMIO_8:

@@ -24,6 +24,10 @@ constexpr uint64_t slice = 10000;
 // Behind the real clock by more than this, the pace lets the lost time go
 // rather than run to catch up.
 constexpr int64_t maxbehind_us = 250000;
+// Ahead of it by no more than this, the run goes on without sleeping (the
+// end of a retrace comes 1.4 ms after its start): the next longer wait
+// takes up the time, and the program wakes once a frame, not twice.
+constexpr int64_t slack_us = 2000;
 
 // An Esc waiting for the program ends the run (escstops).
 bool escaped()
@@ -42,18 +46,28 @@ bool escaped()
 }
 
 // The virtual clock ahead of the real one: wait for it (input comes
-// meanwhile); far behind, take the real clock's time as the new start.
+// meanwhile); far behind, take the real clock's time as the new start. A
+// wait for the retrace shows its frame when the retrace comes (vga.cpp), so
+// only other waits show the screen as it is.
+uint64_t seenretraces;
+
 void pace()
 {
-    for (;;) {
+    const bool retrace = vga_retracewaits != seenretraces;
+    seenretraces = vga_retracewaits;
+    for (int64_t enough = slack_us;; enough = 0) {
         uint64_t real = pc.fe->now_us() - vm.real0_us;
         uint64_t virt = (vm_now_ns() - vm.virt0_ns) / 1000;
         int64_t ahead = (int64_t)virt - (int64_t)real;
         if (ahead < -maxbehind_us)
             vm.real0_us += (uint64_t)(-ahead);
-        if (ahead <= 0 || escaped() || vm.stopping)
+        if (ahead <= enough || escaped() || vm.stopping)
             return;
-        host_wait((int)((ahead + 999) / 1000));
+        const int ms = (int)((ahead + 999) / 1000);
+        if (retrace)
+            pc.fe->poll(ms);
+        else
+            host_wait(ms);
     }
 }
 
@@ -112,17 +126,19 @@ machineresult machine_run(const machineopts& opts)
     vm.stopping = false;
     vm.base_ns = 0;
     std::memset(pc.ram, 0, sizeof pc.ram);
+    // The machine's clock first: the devices power on at its time 0, not at
+    // the host's (hours since it started, a terminal's clock).
+    cpu_open();
+    pcclock* before = pc.clock;
+    void (*unprovided)(const char*) = pc_unprovided;
+    pc.clock = &vclock;
+    pc_unprovided = [](const char* what) { vm_unprovided(what); };
     pic_poweron();
     pit_poweron();
     dma_poweron();
     sb16_poweron(opts.sound);
     lineout_poweron();
-    cpu_open();
     bios_poweron();
-    pcclock* before = pc.clock;
-    void (*unprovided)(const char*) = pc_unprovided;
-    pc.clock = &vclock;
-    pc_unprovided = [](const char* what) { vm_unprovided(what); };
     vga_newclock();
 
     if (dos_load()) {
@@ -174,10 +190,14 @@ machineresult machine_run(const machineopts& opts)
     vm.result.instructions = vm.emu->x86.R_TSC;
     vm.result.cycles = cpu_cycles();
     vm.result.ns = vm_now_ns();
+    // The card leaves its slot on the machine's clock, and the line out
+    // falls silent: past the run, the PC's time is the host's, whose moments
+    // the line out's samples never counted.
+    sb16_poweron(false);
+    lineout_poweron();
     cpu_close();
     pc.clock = before;
     pc_unprovided = unprovided;
     vga_newclock();
-    sb16_poweron(false);
     return vm.result;
 }
