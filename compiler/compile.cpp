@@ -1,7 +1,5 @@
 #include "compiler/compile.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +81,7 @@ void closeinput(compilejob& j)
 // The size of the open input file.
 uint64_t inputsize(compilejob& j)
 {
-    struct stat st;
-    return fstat(fileno(j.in), &st) == 0 ? (uint64_t)st.st_size : 0;
+    return filelength(j.in);
 }
 
 // The next block begins at the output's end: its table entry, unless that

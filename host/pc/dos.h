@@ -68,6 +68,9 @@ struct dos_dirindex {
 bool dos_samefile(const char* a, const char* b);
 bool dos_isfile(const char* name, const char* hostpath);
 
+// The length of an open file in bytes (0 when it can't be told).
+uint64_t filelength(FILE* f);
+
 // fopen for a DOS file name; nullptr when it can't be opened or the name is
 // not a DOS file name.
 FILE* dos_fopen(const char* name, const char* mode);

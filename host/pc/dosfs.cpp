@@ -254,6 +254,12 @@ bool dos_samefile(const char* a, const char* b) { return samestat(dos_resolve(a)
 
 bool dos_isfile(const char* name, const char* hostpath) { return samestat(dos_resolve(name), hostpath ? hostpath : ""); }
 
+uint64_t filelength(FILE* f)
+{
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 ? (uint64_t)st.st_size : 0;
+}
+
 namespace dos {
 int access(const char* name, int amode)
 {

@@ -2,7 +2,8 @@
 # The rooms of the host layer keep to their one-way dependencies: the PC
 # includes no frontend (nor a terminal or SDL header), no frontend includes
 # another's header, the subsystems include no frontend (only start-up
-# chooses one) and nothing of the program includes the tests' files.
+# chooses one), the subsystems call no system header (POSIX, terminal or SDL)
+# themselves and nothing of the program includes the tests' files.
 #   rooms.sh SOURCE_DIR
 set -uo pipefail
 cd "$1"
@@ -29,6 +30,7 @@ forbid "the PC includes a frontend" 'host/terminal/|host/window/|SDL|termios\.h|
 forbid "the terminal frontend includes the window's headers" 'host/window/|SDL' $termfiles
 forbid "the window frontend includes the terminal's headers" 'host/terminal/|termios\.h' $winfiles
 forbid "a subsystem includes a frontend" 'host/terminal/|host/window/' $subsystems
+forbid "a subsystem calls the system itself (only host/ does)" 'sys/|unistd\.h|fcntl\.h|signal\.h|termios\.h|SDL|dirent\.h|poll\.h' $subsystems
 forbid "the program includes a file of the tests" 'tests/' $product
 [ $status -eq 0 ] && echo "the host layer's rooms: $(echo "$pcfiles" | wc -l) files of the PC, $(echo "$termfiles" | wc -l) of the terminal, $(echo "$winfiles" | wc -l) of the window; no include crosses a wall"
 exit $status
