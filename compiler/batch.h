@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "compiler/play.h"
+
 // qz compile PROJECT[.QZ] [OUTPUT[.EXE]]: load the project file, compile it
 // in the current directory. The output defaults to the project's base name
 // with ".EXE". The check's warnings go to err first. Exit status 0 on
@@ -18,8 +20,10 @@ int batchinspect(int argc, char** argv, FILE* out, FILE* err);
 // each problem. Status 1 when the compile would stop, else 0.
 int batchcheck(int argc, char** argv, FILE* out, FILE* err);
 
-// qz play [INTRO[.EXE]]: the intro in DOSBox; DOSBox's exit status.
-int batchplay(int argc, char** argv, FILE* out, FILE* err);
+// qz play [options] [INTRO[.EXE]]: the intro on the built-in machine, in a
+// window (opened through openwindow) or without one for the outputs of
+// --shot, --dump, --wav and --screen; with --dosbox in DOSBox (its status).
+int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow);
 
 // qz ansi FILE [OUT[.BIN]]: ANSI art or plain text to an ANSI screen block.
 int batchansi(int argc, char** argv, FILE* out, FILE* err);

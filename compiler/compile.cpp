@@ -34,6 +34,7 @@ constexpr size_t outbufsize = 1 << 17;
 // end, and what stopped it.
 struct compilejob {
     std::string output;
+    std::string hostpath;  // the output at a path of the host's instead (outside the directory)
     dos_newfile out;
     FILE* in = nullptr;
     uint64_t end = 0;
@@ -140,6 +141,14 @@ bool openplayer(compilejob& j)
 // The output, beside its target, when it replaces none of the inputs.
 bool createoutput(compilejob& j)
 {
+    if (!j.hostpath.empty()) {
+        j.out.f = std::fopen(j.hostpath.c_str(), "wb");
+        if (!j.out.f)
+            return fail(j, compile_cantcreate, j.output);
+        j.outbuf.resize(outbufsize);
+        std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
+        return true;
+    }
     if (isinput(j.output.c_str()))
         return fail(j, compile_isinput, j.output);
     if (!dos_create(j.out, j.output.c_str()))
@@ -300,25 +309,54 @@ FILE* openstub(std::string* where)
     return path == "QZ.EXE" ? dos_fopen("QZ.EXE", "rb") : std::fopen(path.c_str(), "rb");
 }
 
-compileresult compileto(const char* output)
+namespace {
+
+compileresult compile(compilejob& j)
 {
     std::memset(&offsets, 0, sizeof offsets);
     dos_dirindex names;  // every input resolved from one reading of the directory
-    compilejob j;
-    j.output = output;
     crdfile crd;
     bool ok = openplayer(j) && createoutput(j) && copyplayer(j) && writepictures(j) && writeansi(j) &&
               writetext(j) && writecellsize(j, crd) && readfontpictures(j) && writecells(j, crd) &&
               writesettings(j);
     closeinput(j);
     releasebuffers();
+    if (!j.hostpath.empty()) {
+        bool written = false;
+        if (j.out.f) {
+            written = ok && std::fflush(j.out.f) == 0 && !std::ferror(j.out.f);
+            written = std::fclose(j.out.f) == 0 && written;
+            if (!written)
+                std::remove(j.hostpath.c_str());
+        }
+        if (!ok)
+            return j.result;
+        return {written ? compile_ok : compile_cantwrite, j.output};
+    }
     if (!ok) {
         dos_discard(j.out);
         return j.result;
     }
     if (!dos_commit(j.out))
-        return {compile_cantwrite, output};
-    return {compile_ok, output};
+        return {compile_cantwrite, j.output};
+    return {compile_ok, j.output};
+}
+
+}  // namespace
+
+compileresult compileto(const char* output)
+{
+    compilejob j;
+    j.output = output;
+    return compile(j);
+}
+
+compileresult compileinto(const std::string& path, const char* name)
+{
+    compilejob j;
+    j.output = name;
+    j.hostpath = path;
+    return compile(j);
 }
 
 std::string compilemessage(const compileresult& r)
@@ -347,12 +385,8 @@ std::string compilemessage(const compileresult& r)
     return "";
 }
 
-void compileintro()
+void compileshow(const compileresult& r)
 {
-    char file[13];
-    askfile("*.exe", "Make EXE : [        ].EXE", 15, file, ".EXE");
-
-    compileresult r = compileto(file);
     switch (r.fail) {
     case compile_ok:
         pmakeintro();
@@ -376,4 +410,11 @@ void compileintro()
         host_wait(0);
         host_exit(1, "Not enough memory.");
     }
+}
+
+void compileintro()
+{
+    char file[13];
+    askfile("*.exe", "Make EXE : [        ].EXE", 15, file, ".EXE");
+    compileshow(compileto(file));
 }

@@ -46,10 +46,19 @@ FILE* openstub(std::string* where = nullptr);
 // misc.fontpal takes font picture X's palette as that picture is read and
 // keeps it even when the compile stops after it.
 compileresult compileto(const char* output);
+// The same compile into a new file at a path of the host's, outside the
+// project's directory (the editor's F5 writes its temporary intro so); name
+// stands for it in the messages. A compile that stops leaves nothing there.
+compileresult compileinto(const std::string& path, const char* name);
 
 // One line for a person: what failed and with which file, its name's control
 // characters escaped.
 std::string compilemessage(const compileresult& r);
+
+// How the editor shows a compile's end: a repaint of the editor, or the
+// stop's message at the top-left corner (the end of the program when memory
+// ran out).
+void compileshow(const compileresult& r);
 
 // The interactive command of the editor (F9, Alt-C): asks for the base name
 // on the file list of "*.exe", compiles, repaints the editor; a stop leaves

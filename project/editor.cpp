@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compiler/compile.h"
+#include "compiler/play.h"
 #include "host/pc/dos.h"
 #include "host/pc/keyboard.h"
 #include "project/fields.h"
@@ -168,6 +169,9 @@ void extended(unsigned char scancode)
     case scanof(key_f9):
     case scanof(key_alt_c):
         compileintro();
+        break;
+    case scanof(key_f5):
+        previewintro();
         break;
     default: break;
     }

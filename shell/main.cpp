@@ -26,14 +26,17 @@ static void usage(FILE* out)
                  "Usage: qz [--mono] [--window] [PROJECT[.QZ]]\n"
                  "       qz compile PROJECT[.QZ] [OUTPUT[.EXE]]\n"
                  "       qz check [PROJECT[.QZ]]\n"
-                 "       qz play [INTRO[.EXE]]\n"
+                 "       qz play [--dosbox] [INTRO[.EXE]]\n"
+                 "       qz play [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
+                 "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
                  "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
                  "\n"
                  "An authoring tool for DOS intro executables. Without arguments it edits\n"
                  "the intro project in the current directory on this terminal; with a\n"
-                 "project file's name it starts in the project editor with that project.\n"
+                 "project file's name it starts in the project editor with that project;\n"
+                 "there F5 plays the project in a window and F9 compiles it.\n"
                  "\n"
                  "  --mono      start in monochrome (video mode 7)\n"
                  "  --window    run in a window instead of the terminal\n"
@@ -44,7 +47,13 @@ static void usage(FILE* out)
                  "              current directory, as the editor's compile command does\n"
                  "  check       check every input of a project as the compile and the\n"
                  "              player will take it (status 1 when the compile would stop)\n"
-                 "  play        run an intro in DOSBox\n"
+                 "  play        run an intro on qz's own PC in a window, with its sound\n"
+                 "              (Esc ends it); --dosbox runs it in DOSBox; without a display:\n"
+                 "    --shot N FILE.png      frame N (1 to 65535) as a 320x200 PNG\n"
+                 "    --dump N FILE          frame N as the player's test dump\n"
+                 "    --wav SECONDS FILE.wav the sound of the first seconds\n"
+                 "    --key N                a key after frame N\n"
+                 "    --screen FILE          the text screen the intro leaves, and its end\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
                  "  inspect     print the offset table of an intro executable and the\n"
                  "              size of every block\n"
@@ -62,7 +71,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
         return batchcheck(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
-        return batchplay(argc - 2, argv + 2, stdout, stderr);
+        return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
 

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 qz=$work/prefix/bin/qz
 share=$work/prefix/share
 for f in bin/qz share/qz/QZ.EXE share/qz/demo/DEMO.QZ share/qz/demo/DEMO.ANS share/doc/qz/README.md \
-         share/doc/qz/player.md share/man/man1/qz.1.gz; do
+         share/doc/qz/player.md share/doc/qz/machine.md share/man/man1/qz.1.gz; do
     [ -f "$work/prefix/$f" ] || fail "$f is not installed"
 done
 

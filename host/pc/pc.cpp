@@ -4,13 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/pc/dma.h"
 #include "host/pc/dos.h"
 #include "host/pc/frontend.h"
 #include "host/pc/graph.h"
+#include "host/pc/lineout.h"
 #include "host/pc/mousedrv.h"
+#include "host/pc/pic.h"
+#include "host/pc/pit.h"
+#include "host/pc/sb16.h"
 #include "host/pc/vga.h"
 
 pcstate pc;
+void (*pc_unprovided)(const char* what) = [](const char*) {};
 
 uint8_t* MK_FP(uint16_t seg, uint16_t off)
 {
@@ -21,6 +27,21 @@ uint8_t* MK_FP(uint16_t seg, uint16_t off)
     case 0xB800: return off < sizeof pc.color ? pc.color + off : nullptr;
     default: return nullptr;
     }
+}
+
+uint8_t* pc_bus(uint32_t linear)
+{
+    if (linear >= 0x400 && linear < 0x500)
+        return pc.bda + (linear - 0x400);
+    if (linear < sizeof pc.ram)
+        return pc.ram + linear;
+    if (linear < 0xB0000)
+        return pc.vga + (linear - 0xA0000);
+    if (linear < 0xB8000)
+        return pc.mono + (linear - 0xB0000);
+    if (linear < 0xC0000)
+        return pc.color + (linear - 0xB8000);
+    return nullptr;
 }
 
 uint8_t* activetext()
@@ -52,6 +73,7 @@ void int10_setmode(uint8_t mode)
 
 void pc_poweron(bool mono, bool mousepresent)
 {
+    std::memset(pc.ram, 0, sizeof pc.ram);
     std::memset(pc.bda, 0, sizeof pc.bda);
     std::memset(pc.vga, 0, sizeof pc.vga);
     pc.keys.clear();
@@ -64,6 +86,11 @@ void pc_poweron(bool mono, bool mousepresent)
     int10_setmode(pc.textmode);
     blanktext(mono ? pc.color : pc.mono, mono ? sizeof pc.color : sizeof pc.mono);
     vga_poweron();
+    pic_poweron();
+    pit_poweron();
+    dma_poweron();
+    sb16_poweron(false);
+    lineout_poweron();
     graph_poweron();
     mouse_poweron(mousepresent);
     dos_poweron();
@@ -107,9 +134,34 @@ void host_poll(int timeout_ms)
 uint64_t host_us()
 {
     pc.quietpolls = 0;  // the program goes by the clock: its loop is not idle
+    if (pc.clock)
+        return pc.clock->now_ns() / 1000;
     if (pc.fe)
         pc.clock_us = pc.fe->now_us();
     return pc.clock_us;
+}
+
+uint64_t host_ns()
+{
+    return pc.clock ? pc.clock->now_ns() : host_us() * 1000;
+}
+
+void host_waituntil_us(uint64_t us)
+{
+    if (pc.clock) {
+        pc.clock->waituntil_ns(us * 1000);
+        return;
+    }
+    for (;;) {
+        uint64_t now = host_us();
+        if (now >= us)
+            return;
+        if (!pc.fe) {
+            pc.clock_us = us;  // no frontend, no real time: jump to the moment
+            return;
+        }
+        host_wait((int)((us - now + 999) / 1000));
+    }
 }
 
 static const char* exitmessage;

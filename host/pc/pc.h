@@ -14,12 +14,14 @@ static_assert(std::endian::native == std::endian::little,
               "the byte images of the system assume a little-endian host");
 
 struct frontend;
+struct pcclock;
 
 // Text modes and the one graphics mode in use.
 enum : uint8_t { mode_color_text = 3, mode_cga_hires = 6, mode_mono_text = 7, mode_vga256 = 0x13 };
 
 struct pcstate {
-    uint8_t bda[256];           // BIOS data area, segment 0040h
+    uint8_t ram[0xA0000];       // conventional memory, for a program on the processor (host/pc/x86)
+    uint8_t bda[256];           // BIOS data area, segment 0040h (linear 400h, in place of ram's bytes there)
     uint8_t vga[65536];         // segment A000h
     uint8_t mono[0x8000];       // segment B000h
     uint8_t color[0x8000];      // segment B800h
@@ -33,6 +35,7 @@ struct pcstate {
     uint64_t inputs;            // input events fed so far (keys, mouse moves and buttons)
     int quietpolls;             // polls in a row that found nothing new (host_poll)
     frontend* fe;
+    pcclock* clock;             // the machine's virtual clock while a program runs on the processor
 };
 
 extern pcstate pc;
@@ -46,6 +49,12 @@ inline uint8_t& biosvideomode() { return pc.bda[0x49]; }
 
 // The text buffer that the current text mode shows.
 uint8_t* activetext();
+
+// The memory by linear address as the bus sees it (the processor, the DMA
+// controller): conventional memory with the BIOS data area in it, the frame
+// buffer and the two text buffers; nullptr where no memory answers (the
+// ROMs are the processor's own).
+uint8_t* pc_bus(uint32_t linear);
 
 // Power on the whole PC: zero memory, text mode 3 or 7 (mono) with a blank
 // screen, empty queues, the bell not rung, and every device as at power-on:
@@ -80,6 +89,30 @@ void host_poll(int timeout_ms);
 
 // Microseconds of the frontend's clock (the last reading without a frontend).
 uint64_t host_us();
+
+// The time the devices go by. While a program runs on the processor it is
+// the machine's virtual clock, which moves with the instructions executed
+// and jumps ahead when the program waits for a moment (the next edge of the
+// retrace): every run is the same, and none busy-waits. Otherwise it is the
+// frontend's clock.
+struct pcclock {
+    virtual ~pcclock() = default;
+    virtual uint64_t now_ns() = 0;
+    // The program waits for that moment: the clock is there when it returns.
+    virtual void waituntil_ns(uint64_t ns) = 0;
+};
+// Nanoseconds of the PC's time: the virtual clock, or the frontend's.
+uint64_t host_ns();
+// Wait until the PC's time reaches us: the virtual clock jumps there; with
+// the frontend's clock, the frontend waits (taking input meanwhile); without
+// a frontend the time jumps there too.
+void host_waituntil_us(uint64_t us);
+
+// What a program asks of the PC that no model provides (a port of the
+// system board's chips without a model, a command of the sound card's DSP):
+// while a program runs on the processor, its run ends with a message naming
+// it, never a silent wrong answer; otherwise nothing happens.
+extern void (*pc_unprovided)(const char* what);
 
 // End the program with status, leaving message to be printed on standard
 // output once the frontend has given the terminal back.

@@ -31,22 +31,6 @@ uint64_t nextedge(uint64_t us)
     return (edge + 69) / 70;
 }
 
-// The program waits for the retrace signal to change: sleep until it does,
-// taking input meanwhile, instead of spinning on the port.
-void sleepuntil(uint64_t us)
-{
-    for (;;) {
-        uint64_t now = host_us();
-        if (now >= us)
-            return;
-        if (!pc.fe) {
-            pc.clock_us = us;  // no frontend, no real time: jump to the moment
-            return;
-        }
-        host_wait((int)((us - now + 999) / 1000));
-    }
-}
-
 // The interval 3DAh reported last. A read in the same interval is a poll
 // waiting for the signal to change, so it sleeps until the next edge and
 // reports the interval after it, never skipping one when the sleep ran long.
@@ -58,7 +42,7 @@ uint8_t inputstatus()
     int64_t iv = frameinterval(now);
     if (iv == lastinterval) {
         ++vga_retracewaits;
-        sleepuntil(nextedge(now));
+        host_waituntil_us(nextedge(now));  // taking input meanwhile, never spinning on the port
         iv = lastinterval + 1;
         if (iv % 2 == 0 && pc.fe)
             pc.fe->present();  // the frame the retrace waited for
@@ -71,6 +55,8 @@ uint8_t inputstatus()
 }  // namespace
 
 bool vga_inretrace(uint64_t us) { return frameinterval(us) % 2 == 0; }
+
+void vga_newclock() { lastinterval = -1; }
 
 void vga_defaultpalette()
 {
@@ -127,7 +113,8 @@ void vga_out(uint16_t port, uint8_t value)
         }
         break;
     default:
-        break;  // nothing else is wired
+        port_unprovided(port, true);  // nothing else is wired
+        break;
     }
 }
 
@@ -145,6 +132,8 @@ uint8_t vga_in(uint16_t port)
         return v;
     }
     case 0x3DA: return inputstatus();
-    default: return 0xFF;  // an open bus
+    default:
+        port_unprovided(port, false);  // nothing else is wired
+        return 0xFF;
     }
 }

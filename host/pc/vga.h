@@ -32,5 +32,8 @@ void vga_defaultpalette();
 constexpr uint64_t vga_frame_us70 = 1'000'000;  // a frame in 1/70 microseconds
 constexpr uint64_t vga_retrace_us70 = 100'000;  // a retrace in 1/70 microseconds (1.43 ms)
 bool vga_inretrace(uint64_t us);
+// The PC's time went over to another clock (the machine's starts from 0):
+// the next read of 3DAh is not taken for a poll of the last interval.
+void vga_newclock();
 // How many times a 3DAh poll slept until the next edge of the retrace signal.
 extern uint64_t vga_retracewaits;

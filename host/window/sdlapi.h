@@ -12,9 +12,11 @@
     f(InitSubSystem) f(QuitSubSystem) f(WasInit) f(Quit) f(GetError) f(SetHint)                 \
     f(GetCurrentVideoDriver) f(GetDisplayUsableBounds) f(CreateWindow) f(DestroyWindow)         \
     f(GetWindowSize) f(SetWindowSize) f(GetWindowSurface) f(UpdateWindowSurface)                \
+    f(UpdateWindowSurfaceRects)                                                                 \
     f(CreateRGBSurfaceWithFormat) f(FreeSurface) f(LockSurface) f(UnlockSurface) f(UpperBlit)   \
     f(ShowCursor) f(StartTextInput) f(GetModState) f(PumpEvents) f(PeepEvents)                  \
-    f(WaitEventTimeout)
+    f(WaitEventTimeout) f(OpenAudioDevice) f(CloseAudioDevice) f(PauseAudioDevice)              \
+    f(QueueAudio) f(GetQueuedAudioSize) f(ClearQueuedAudio)
 
 struct sdlapi {
 #define QZ_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;

@@ -1,18 +1,21 @@
 // The SDL2 window frontend: the frame buffer through the DAC (and, for a
 // window of the whole PC, the text screens) at 4:3, the mouse pointer as the
-// driver draws it, keys and mouse fed to the PC. Frames are drawn into the
-// window surface by window_render.cpp, only when something on screen changed.
+// driver draws it, keys and mouse fed to the PC, the line out's sound played.
+// Frames are drawn into the window surface by window_render.cpp, only when
+// something on screen changed.
 // SDL is called through the table of host/sdlapi.h, loaded at the first window.
 #include "host/window/window.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <strings.h>
 
+#include "host/pc/lineout.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
 #include "host/window/sdlapi.h"
@@ -46,6 +49,10 @@ struct sdlwindow : frontend {
     winscreen screen;
     uint8_t pendingscan = 0;  // a key went down whose character comes as text input
     uint64_t lastpump_us = 0;  // when poll last asked the display for events
+    SDL_AudioDeviceID audio = 0;
+    winsound sound;
+    bool audiotried = false;  // no device to play on: the sound is let go
+    bool audioinit = false;
 
     ~sdlwindow() override;
     bool present() override;
@@ -71,10 +78,80 @@ struct sdlwindow : frontend {
     }
     void handle(const SDL_Event& ev);
     void feedmouse(int wx, int wy);
+    void playsound();
 };
+
+// Sound plays this far behind the PC's time, so that a late frame does not
+// leave a gap; more than maxqueued behind, what waits is let go. Between
+// lowqueued and highqueued it plays as it comes; outside, one sample in
+// steerevery is dropped or doubled until it is back (the device's clock
+// and the PC's, paced by the host's, drift apart by a little).
+constexpr unsigned soundlead = lineout_rate / 16;   // 62 ms
+constexpr unsigned maxqueued = lineout_rate / 4;    // 250 ms
+constexpr unsigned lowqueued = lineout_rate / 40, highqueued = soundlead + lineout_rate / 20;
+constexpr unsigned steerevery = 500;                // 0.2 %
+
+void sdlwindow::playsound()
+{
+    if (lineout.samples.empty())
+        return;
+    std::vector<int16_t> s = lineout_take();
+    if (!audio && !audiotried) {
+        audiotried = true;
+        SDL_AudioSpec want{}, have{};
+        want.freq = lineout_rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        audioinit = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (audioinit)
+            audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio)
+            sdl.PauseAudioDevice(audio, 0);
+        else if (!graphicsonly)
+            std::fprintf(stderr, "qz: no sound (%s): the intro plays silent\n", sdl.GetError());
+    }
+    if (!audio)
+        return;
+    uint32_t queued = sdl.GetQueuedAudioSize(audio) / 2;
+    if (sound.started) {
+        sound.minqueued = std::min(sound.minqueued, queued);
+        sound.maxqueued = std::max(sound.maxqueued, queued);
+    }
+    if (queued > maxqueued) {
+        sdl.ClearQueuedAudio(audio);
+        ++sound.cleared;
+        queued = 0;
+    }
+    if (queued == 0) {
+        sound.gaps += sound.started;
+        sound.started = true;
+        std::vector<int16_t> lead(soundlead, 0);
+        sdl.QueueAudio(audio, lead.data(), (uint32_t)(lead.size() * 2));
+    } else if (queued > highqueued || queued < lowqueued) {
+        std::vector<int16_t> steered;
+        steered.reserve(s.size() + s.size() / steerevery + 1);
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (++sound.phase % steerevery == 0) {
+                ++sound.steered;
+                if (queued > highqueued)
+                    continue;  // dropped
+                steered.push_back(s[i]);  // doubled
+            }
+            steered.push_back(s[i]);
+        }
+        s.swap(steered);
+    }
+    sound.queued += s.size();
+    sdl.QueueAudio(audio, s.data(), (uint32_t)(s.size() * 2));
+}
 
 sdlwindow::~sdlwindow()
 {
+    if (audio)
+        sdl.CloseAudioDevice(audio);
+    if (audioinit)
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
     if (conv)
         sdl.FreeSurface(conv);
     if (win)
@@ -86,6 +163,7 @@ sdlwindow::~sdlwindow()
 
 bool sdlwindow::present()
 {
+    playsound();
     int kind, curx = -1, cury = -1;
     size_t n;
     if (showsgraphics()) {
@@ -104,10 +182,25 @@ bool sdlwindow::present()
     SDL_Surface* surf = sdl.GetWindowSurface(win);
     if (!surf)
         return false;  // minimised or lost: the next present tries again
-    if (!dirty && kind == shownkind && surf->w == shownw && surf->h == shownh && curx == showncurx &&
-        cury == showncury && std::memcmp(scratch, shown, n) == 0 &&
+    const bool same = !dirty && kind == shownkind && surf->w == shownw && surf->h == shownh;
+    if (same && curx == showncurx && cury == showncury && std::memcmp(scratch, shown, n) == 0 &&
         (kind != 0 || std::memcmp(vgadac, showndac, sizeof showndac) == 0))
         return false;
+    // A frame of graphics mode after one like it: only the rows whose pixels
+    // or colours changed are drawn and sent to the display.
+    bool rows[200];
+    const bool partial = same && kind == 0;
+    if (partial) {
+        bool colour[256];
+        for (int i = 0; i < 256; ++i)
+            colour[i] = std::memcmp(vgadac + 3 * i, showndac + 3 * i, 3) != 0;
+        for (int y = 0; y < 200; ++y) {
+            const uint8_t* p = scratch + y * 320;
+            rows[y] = std::memcmp(p, shown + y * 320, 320) != 0;
+            for (int x = 0; x < 320 && !rows[y]; ++x)
+                rows[y] = colour[p[x]];
+        }
+    }
     std::memcpy(shown, scratch, n);
     std::memcpy(showndac, vgadac, sizeof showndac);
     shownkind = kind;
@@ -118,7 +211,7 @@ bool sdlwindow::present()
     dirty = false;
 
     if (kind == 0)
-        render_vga(screen, scratch, vgadac);
+        render_vga(screen, scratch, vgadac, partial ? rows : nullptr);
     else
         render_text(screen, scratch, kind == 2, curx, cury);
     picture = window_layout(surf->w, surf->h, screen.w, screen.h);
@@ -139,12 +232,33 @@ bool sdlwindow::present()
     }
     if (SDL_MUSTLOCK(target) && sdl.LockSurface(target) != 0)
         return false;
-    render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture);
+    render_scale(screen, (uint32_t*)target->pixels, target->w, target->h, target->pitch / 4, picture,
+                 partial ? rows : nullptr);
     if (SDL_MUSTLOCK(target))
         sdl.UnlockSurface(target);
     if (!direct)
         sdl.UpperBlit(conv, nullptr, surf, nullptr);
-    sdl.UpdateWindowSurface(win);
+    if (partial) {
+        // the bands of changed rows, in window pixels
+        SDL_Rect bands[100];
+        int nb = 0;
+        for (int y = 0; y < 200;) {
+            if (!rows[y]) {
+                ++y;
+                continue;
+            }
+            int y1 = y;
+            while (y1 < 200 && rows[y1])
+                ++y1;
+            int top = picture.y + (int)((int64_t)y * picture.h / 200);
+            int bottom = picture.y + (int)(((int64_t)y1 * picture.h + 199) / 200);
+            bands[nb++] = {picture.x, top, picture.w, std::min(bottom, surf->h) - top};
+            y = y1;
+        }
+        if (nb)
+            sdl.UpdateWindowSurfaceRects(win, bands, nb);
+    } else
+        sdl.UpdateWindowSurface(win);
     ++frames;
     return true;
 }
@@ -357,6 +471,12 @@ winrect window_picture(frontend* fe)
 {
     auto* w = dynamic_cast<sdlwindow*>(fe);
     return w ? w->picture : winrect{0, 0, 0, 0};
+}
+
+winsound window_sound(frontend* fe)
+{
+    auto* w = dynamic_cast<sdlwindow*>(fe);
+    return w ? w->sound : winsound{};
 }
 
 int window_frames(frontend* fe)

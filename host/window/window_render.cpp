@@ -25,7 +25,7 @@ winrect window_layout(int outw, int outh, int srcw, int srch)
     return {(outw - w) / 2, (outh - h) / 2, w, h};
 }
 
-void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac)
+void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac, const bool* rows)
 {
     uint32_t pal[256];
     for (int i = 0; i < 256; ++i)
@@ -33,8 +33,10 @@ void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac)
                  dac8(dac[i * 3 + 2]);
     s.w = 320;
     s.h = 200;
-    for (int i = 0; i < 64000; ++i)
-        s.px[i] = pal[pixels[i]];
+    for (int y = 0; y < 200; ++y)
+        if (!rows || rows[y])
+            for (int i = y * 320; i < y * 320 + 320; ++i)
+                s.px[i] = pal[pixels[i]];
 }
 
 void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cury)
@@ -82,7 +84,7 @@ void widen(const uint32_t* src, int n, uint32_t* o)
 
 }  // namespace
 
-void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r)
+void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r, const bool* rows)
 {
     r.w = std::min(r.w, outw - r.x);
     r.h = std::min(r.h, outh - r.y);
@@ -98,10 +100,13 @@ void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pit
     for (int oy = 0; oy < outh; ++oy) {
         uint32_t* row = out + (size_t)oy * pitch;
         if (oy < r.y || oy >= r.y + r.h) {
-            std::fill(row, row + outw, 0u);
+            if (!rows)
+                std::fill(row, row + outw, 0u);
             continue;
         }
         int sy = (int)((2 * (int64_t)(oy - r.y) + 1) * s.h / (2 * r.h));
+        if (rows && !rows[sy])
+            continue;
         if (sy == lastsy) {
             std::memcpy(row, lastrow, (size_t)outw * 4);  // a repeated line
             continue;

@@ -32,8 +32,9 @@ struct winscreen {
     std::vector<uint32_t> px = std::vector<uint32_t>(640 * 400);
 };
 
-// Mode 13h: 64000 pixels through the 256 DAC registers.
-void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac);
+// Mode 13h: 64000 pixels through the 256 DAC registers (with rows, only
+// the flagged rows of 320).
+void render_vga(winscreen& s, const uint8_t* pixels, const uint8_t* dac, const bool* rows = nullptr);
 
 // A text screen of 4000 bytes (character, attribute), each cell in the
 // colours of text_pen (host/pc/text.h), mono in mode 7. The cursor, at 0-based cell curx, cury (none when off
@@ -42,8 +43,11 @@ void render_text(winscreen& s, const uint8_t* cells, bool mono, int curx, int cu
 
 // Scale s into out (outw x outh pixels, pitch pixels a row) at r, nearest
 // neighbour (each output pixel shows the picture pixel under its centre);
-// everything outside r is black.
-void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r);
+// everything outside r is black. With rows (one flag a picture row), only
+// the output rows of the flagged picture rows are drawn, the rest left as
+// they are.
+void render_scale(const winscreen& s, uint32_t* out, int outw, int outh, int pitch, winrect r,
+                  const bool* rows = nullptr);
 
 // An output point back to the picture pixel shown there, clamped to the picture.
 void window_unmap(winrect r, int srcw, int srch, int ox, int oy, int& sx, int& sy);

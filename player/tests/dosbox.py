@@ -147,7 +147,12 @@ def _recorded(argv, env, log, drive, home, record, limit):
                                       timeout=20).stdout.split()
             except subprocess.TimeoutExpired:
                 return []
-        win = xdo("search", "--sync", "--class", "dosbox")
+        # DOSBox's window may be slow to come under load: look again until
+        # the run's time is up or DOSBox has ended
+        deadline = time.time() + limit
+        win = []
+        while not win and box.poll() is None and time.time() < deadline:
+            win = xdo("search", "--sync", "--class", "dosbox")
         if win:
             xdo("windowfocus", "--sync", win[0])
             for _ in range(5):

@@ -1,7 +1,7 @@
-"""The fade effects in DOSBox: every effect of the four tables, against the
-model of docs/player.md.
+"""The fade effects on an engine (the machine or DOSBox): every effect of the
+four tables, against the model of docs/player.md.
 
-For one effect, four intros are played side by side (one DOSBox each): the
+For one effect, four intros are played side by side (one run each): the
 default direction, a second direction, grain 4 and delay 2.  Each dumps
 frames across its fade (test switch /D) that must match the model; the
 dumps show the effect progressing, its last frame is the documented final
@@ -106,7 +106,7 @@ def dump_frames(start, end):
     return frames, start + span // 2
 
 
-def run_variant(stub, base_dir, label, data, frames, key):
+def run_variant(engine, base_dir, label, data, frames, key):
     work = os.path.join(base_dir, label.replace(" ", "_"))
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -114,7 +114,7 @@ def run_variant(stub, base_dir, label, data, frames, key):
         f.write(data)
     sw = "".join(" /D:%d" % n for n in frames)
     keysw = " /K:%d" % key if key else ""
-    rc = dosbox.run(work, ["E.EXE%s%s /T:%d" % (keysw, sw, frames[-1] + 1)],
+    rc = engine.run(work, ["E.EXE%s%s /T:%d" % (keysw, sw, frames[-1] + 1)],
                     limit=frames[-1] // 40 + 60)
     dumps = {}
     for n in frames:
@@ -145,8 +145,8 @@ def frame_of(data, n, key):
     return efb, edac, state
 
 
-def check_effect(check, work_dir, stub, scene, base, table, number, second):
-    """Play effect `number` of `table` in DOSBox (the four variants) and
+def check_effect(check, work_dir, stub, scene, base, table, number, second, engine=dosbox):
+    """Play effect `number` of `table` on the engine (the four variants) and
     check it.  scene(misc) -> intro bytes; base: the settings to start from;
     second: a second direction the effect knows (bytes)."""
     name = "%s %d" % (table, number)
@@ -158,14 +158,14 @@ def check_effect(check, work_dir, stub, scene, base, table, number, second):
         runs.append((label, data, start, end, frames, mid, (dirs, grain, delay)))
     key = key_for(table)
     with concurrent.futures.ThreadPoolExecutor(len(runs)) as ex:
-        futures = [ex.submit(run_variant, stub, work_dir, label, data, frames, key)
+        futures = [ex.submit(run_variant, engine, work_dir, label, data, frames, key)
                    for label, data, _, _, frames, _, _ in runs]
         results = [f.result() for f in futures]
     lengths = {}
     mids = {}
     for (label, data, start, end, frames, mid, how), (rc, dumps) in zip(runs, results):
         what = "%s, %s" % (name, label)
-        check(rc == 0, "%s: DOSBox ended by itself (status %d)" % (what, rc))
+        check(rc == 0, "%s: the run ended by itself (status %d)" % (what, rc))
         lengths[label] = end - start + 1
         got = []
         for n in frames:

@@ -1,11 +1,11 @@
-"""Frame strips of the fade effects for docs/player.md, from DOSBox dumps.
+"""Frame strips of the fade effects for docs/player.md, from qz play --shot.
 
     strips.py --player QZ.EXE --qz qz --demo examples/demo --out docs/fx [EFFECT ...]
 
 EFFECT is a table and a number (pin13, pout11, tin2, ...); without any,
 every effect of fxtest.SECOND.  The demo project is compiled with only that
-fade changed (delay 0, grain 1), played in DOSBox with dumps at six frames
-across the fade, and the six frames are written side by side, at half size,
+fade changed (delay 0, grain 1), played on qz's machine with shots of six
+frames across the fade, and the six frames are written side by side, at half size,
 to OUT/<effect>.png (for the text fades: the scroller's rows at full size,
 the six frames one under the other).  Needs Pillow (Debian's python3-pil).
 """
@@ -20,7 +20,6 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import dosbox  # noqa: E402
 import fxtest  # noqa: E402
 import intro  # noqa: E402
 import model  # noqa: E402
@@ -35,14 +34,10 @@ def frames_across(start, end, count=6):
     return sorted({start + (end - start) * k // (count - 1) for k in range(count)})
 
 
-def image(dump, band=None):
-    """A dump as a picture: the whole screen at half size, or (band = (top
+def image(path, band=None):
+    """A shot as a picture: the whole screen at half size, or (band = (top
     row, rows)) the scroller's rows at full size."""
-    fb, dac = dump[:64000], dump[64000:64768]
-    pal = bytes(min(255, v * 255 // 63) for v in dac)
-    im = Image.frombytes("P", (320, 200), fb)
-    im.putpalette(pal)
-    im = im.convert("RGB")
+    im = Image.open(path).convert("RGB")
     if band:
         top, rows = band
         return im.crop((0, top, 320, top + rows))
@@ -73,15 +68,18 @@ def strip(args, effect, tmp):
         data = f.read()
     start, end = fxtest.fade_frames(data, table)
     frames = frames_across(max(1, start - 1), end)
-    key = " /K:%d" % fxtest.key_for(table) if fxtest.key_for(table) else ""
-    sw = "".join(" /D:%d" % n for n in frames)
-    rc = dosbox.run(work, ["FX.EXE%s%s /T:%d" % (key, sw, end + 1)], limit=end // 40 + 60)
+    key = ["--key", str(fxtest.key_for(table))] if fxtest.key_for(table) else []
+    shots = []
+    for n in frames:
+        shots += ["--shot", str(n), "F%06d.PNG" % n]
+    done = subprocess.run([args.qz, "play", *key, *shots, "FX"], cwd=work, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if done.returncode != 0:
+        return effect, "qz play: " + done.stdout.strip()
     shots = []
     text = table in ("tin", "tout")
     for n in frames:
-        path = os.path.join(work, "QZ%06d.BIN" % n)
-        if rc != 0 or not os.path.exists(path):
-            return effect, "no dump of frame %d (DOSBox status %d)" % (n, rc)
+        path = os.path.join(work, "F%06d.PNG" % n)
         band = None
         if text:
             # the scroller's rows, from the model's bounce position
@@ -89,8 +87,7 @@ def strip(args, effect, tmp):
             h = intro.Intro(data).fh
             top = max(0, min(200 - (h + 8), state.y - 4))
             band = (top, h + 8)
-        with open(path, "rb") as f:
-            shots.append(image(f.read(), band))
+        shots.append(image(path, band))
     if text:
         w, hh = shots[0].size
         out = Image.new("RGB", (w, len(shots) * (hh + 2) - 2), (255, 255, 255))
@@ -116,7 +113,6 @@ def main():
     if Image is None:
         print("strips.py needs Pillow (python3-pil); run it with /usr/bin/python3")
         return 1
-    dosbox.skip_if_missing()
     args.player, args.qz = os.path.abspath(args.player), os.path.abspath(args.qz)
     os.makedirs(args.out, exist_ok=True)
     effects = args.effects or ["%s%d" % k for k in sorted(fxtest.SECOND)]

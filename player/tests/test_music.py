@@ -1,15 +1,19 @@
-"""The player's music in DOSBox: what DOSBox's mixer puts out, recorded,
-against what libopenmpt renders of the same module; the ways without music;
-the card given back on every way out.
+"""The player's music on the built-in machine or in DOSBox: what the
+machine's line out or DOSBox's mixer puts out, recorded, against what
+libopenmpt renders of the same module; the ways without music; the card
+given back on every way out.
 
-    test_music.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
+    test_music.py --player QZ.EXE --trun TRUN.COM --work DIR
+                  [--engine machine --machine QZMACHINE | --engine dosbox] CASE
 
 CASE: music (notes, chords, slides, order jumps, speed and tempo, 8 and 6
 channels, the signatures, samples that do not fit), cards (other Sound
 Blasters and interrupt lines), ends (the ways out while the music plays),
-silent (every way without music).  Exit code 0 when the case passes, 1
-when it fails, 77 when DOSBox, Xvfb, xdotool, openmpt123 or numpy are not
-there.
+silent (every way without music) run on either engine; cards (other
+cards than the machine's Sound Blaster 16) and ends (TRUN's break and error
+handling) in DOSBox only.  Exit code 0 when the case passes, 1 when it
+fails, 77 when the engine (DOSBox with Xvfb and xdotool to record it, or
+qzmachine), openmpt123 or numpy are not there.
 
 Tolerances: onsets (the start of a note after a silence, from an 8 ms RMS
 envelope every millisecond) within 6 ms of libopenmpt's, the recording's
@@ -50,8 +54,8 @@ SILENCE = 0.003             # of full scale: below it the recording counts as si
 
 
 def skip_if_missing(need_openmpt=True):
-    dosbox.skip_if_missing()
-    if not dosbox.can_record():
+    test_player.engine.skip_if_missing()
+    if test_player.engine is dosbox and not dosbox.can_record():
         print("SKIPPED: recording DOSBox's sound needs Xvfb and xdotool")
         raise SystemExit(dosbox.SKIP)
     if sound is None:
@@ -299,6 +303,19 @@ def song_memory():
 # ---------------------------------------------------------------------------
 # comparing
 
+# The worst of each measure so far, against libopenmpt (or the reference
+# given): onsets (s), pitch (relative), envelopes, pitch tracks (relative).
+worst = dict(onset=0.0, pitch=0.0, level=0.0, track=0.0)
+
+
+def note_worst(what, value):
+    worst[what] = max(worst[what], value)
+
+
+def rel(a, b):
+    return abs(a - b) / b
+
+
 def frames(seconds):
     return int(seconds * 70) + 18
 
@@ -307,9 +324,11 @@ def near(a, b, tol):
     return abs(a - b) <= tol * b
 
 
-def compare_song(song, rec, rate, seg, ref):
+def compare_song(song, rec, rate, seg, ref, against="libopenmpt"):
     """The recording's segment against the module's notes and, where the
-    song has them, libopenmpt's rendering `ref` = (samples, rate)."""
+    song has them, libopenmpt's rendering `ref` = (samples, rate), or
+    another recording of the song that begins as a rendering does
+    (`against` names it)."""
     y = rec[int(max(0, seg[0] - 0.1) * rate):int((seg[1] + 0.1) * rate)]
     label = song.name
     ons = [t for t in sound.onsets(y, rate)]
@@ -331,19 +350,22 @@ def compare_song(song, rec, rate, seg, ref):
         return
     x, xr = ref
     theirs = [t for t in sound.onsets(x, xr) if t < song.seconds - 0.02]
-    check(len(theirs) == song.onsets, "%s: libopenmpt renders %d onsets (%d expected)"
-          % (label, len(theirs), song.onsets))
-    if check(len(ours) == len(theirs), "%s: %d onsets recorded, libopenmpt %d: %s / %s"
-             % (label, len(ours), len(theirs), fmt(ours), fmt(theirs))):
-        worst = max(abs(a - (b - theirs[0])) for a, b in zip(ours, theirs))
-        check(worst <= ONSET_TOL, "%s: onsets within %.0f ms of libopenmpt's (worst %.1f ms): %s / %s"
-              % (label, ONSET_TOL * 1000, worst * 1000, fmt(ours), fmt(theirs)))
+    check(len(theirs) == song.onsets, "%s: %s renders %d onsets (%d expected)"
+          % (label, against, len(theirs), song.onsets))
+    if check(len(ours) == len(theirs), "%s: %d onsets recorded, %s %d: %s / %s"
+             % (label, len(ours), against, len(theirs), fmt(ours), fmt(theirs))):
+        off = max(abs(a - (b - theirs[0])) for a, b in zip(ours, theirs))
+        note_worst("onset", off)
+        check(off <= ONSET_TOL, "%s: onsets within %.0f ms of %s's (worst %.1f ms): %s / %s"
+              % (label, ONSET_TOL * 1000, against, off * 1000, fmt(ours), fmt(theirs)))
     x0 = theirs[0] if theirs else 0.0
     for a, b, hzs in song.notes:
         want = sound.partials(x, xr, x0 + a + 0.04, x0 + b - 0.04, len(hzs))
         got = sound.partials(y, rate, t0 + a + 0.04, t0 + b - 0.04, len(hzs))
+        if len(got) == len(want):
+            note_worst("pitch", max(rel(g, w) for g, w in zip(got, want)))
         check(len(got) == len(want) and all(near(g, w, PITCH_TOL) for g, w in zip(got, want)),
-              "%s: %.2f-%.2f s: %s Hz recorded, libopenmpt %s" % (label, a, b, fmt(got), fmt(want)))
+              "%s: %.2f-%.2f s: %s Hz recorded, %s %s" % (label, a, b, fmt(got), against, fmt(want)))
     for a, b in song.levels:
         steps = [a + (b - a) * k / 10 for k in range(1, 9)]
         mine = [sound.level(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
@@ -351,22 +373,25 @@ def compare_song(song, rec, rate, seg, ref):
         m0 = sound.level(y, rate, t0 + a + 0.005, t0 + a + 0.045)
         r0 = sound.level(x, xr, x0 + a + 0.005, x0 + a + 0.045)
         diff = max(abs(p / m0 - q / r0) for p, q in zip(mine, ref_))
-        check(diff <= LEVEL_TOL, "%s: envelope %.2f-%.2f s as libopenmpt's (worst %.3f): %s / %s"
-              % (label, a, b, diff, fmt([p / m0 for p in mine]), fmt([q / r0 for q in ref_])))
+        note_worst("level", diff)
+        check(diff <= LEVEL_TOL, "%s: envelope %.2f-%.2f s as %s's (worst %.3f): %s / %s"
+              % (label, a, b, against, diff, fmt([p / m0 for p in mine]), fmt([q / r0 for q in ref_])))
     for a, b in song.swings:
         steps = [a + 0.02 * k for k in range(int((b - a) / 0.02) - 1)]
         mine = [sound.level(y, rate, t0 + t, t0 + t + 0.02) for t in steps]
         ref_ = [sound.level(x, xr, x0 + t, x0 + t + 0.02) for t in steps]
         p, q = min(mine) / max(mine), min(ref_) / max(ref_)
+        note_worst("level", abs(p - q))
         check(abs(p - q) <= LEVEL_TOL, "%s: %.2f-%.2f s swings down to %.3f of its loudest, "
-              "libopenmpt %.3f" % (label, a, b, p, q))
+              "%s %.3f" % (label, a, b, p, against, q))
     for a, b in song.tracks:
         steps = [a + 0.03 + 0.04 * k for k in range(int((b - a - 0.06) / 0.04))]
         mine = [sound.pitch(y, rate, t0 + t, t0 + t + 0.04) for t in steps]
         ref_ = [sound.pitch(x, xr, x0 + t, x0 + t + 0.04) for t in steps]
         bad = [(t, p, q) for t, p, q in zip(steps, mine, ref_) if not near(p, q, TRACK_TOL)]
-        check(not bad, "%s: pitch %.2f-%.2f s as libopenmpt's (%d of %d windows off, first %s)"
-              % (label, a, b, len(bad), len(steps), fmt(bad[0]) if bad else ""))
+        note_worst("track", max((rel(p, q) for p, q in zip(mine, ref_)), default=0.0))
+        check(not bad, "%s: pitch %.2f-%.2f s as %s's (%d of %d windows off, first %s)"
+              % (label, a, b, against, len(bad), len(steps), fmt(bad[0]) if bad else ""))
 
 
 def fmt(v):
@@ -374,7 +399,7 @@ def fmt(v):
 
 
 def play(work, songs, sb="sb16", irq=7):
-    """The songs one after another in one recorded DOSBox run, each as an
+    """The songs one after another in one recorded run, each as an
     intro ended by /K after its length and a second of silence."""
     for k, song in enumerate(songs):
         name = "M%d" % k
@@ -386,7 +411,7 @@ def play(work, songs, sb="sb16", irq=7):
     total = sum(s.seconds for s in songs) + 2 * len(songs) + 30
     work.go(limit=int(total), sb=sb, irq=irq, record="REC.WAV")
     path = os.path.join(work.dir, "REC.WAV")
-    if not check(os.path.exists(path), "DOSBox's wave capture written"):
+    if not check(os.path.exists(path), "the recording written"):
         return
     rec, rate = sound.read(path)
     segs = sound.segments(rec, rate)
@@ -402,6 +427,13 @@ def play(work, songs, sb="sb16", irq=7):
             mod = os.path.join(work.dir, "M%d.MOD" % k)
             ref = sound.render(mod, rate)
         compare_song(song, rec, rate, seg, ref)
+    print_worst("libopenmpt")
+
+
+def print_worst(against):
+    print("worst against %s: onsets %.1f ms, pitch %.3f %%, envelopes %.3f, pitch tracks %.3f %%"
+          % (against, worst["onset"] * 1000, worst["pitch"] * 100, worst["level"],
+             worst["track"] * 100))
 
 
 # ---------------------------------------------------------------------------
@@ -482,7 +514,7 @@ def case_ends(args):
         check(r["vectors_changed"] == 0, "%s: interrupt vectors as before (%d changed)"
               % (name, r["vectors_changed"]))
     path = os.path.join(work.dir, "REC.WAV")
-    if not check(os.path.exists(path), "DOSBox's wave capture written"):
+    if not check(os.path.exists(path), "the recording written"):
         return
     rec, rate = sound.read(path)
     # the music of KEY, BREAK and READ (CTRLC's few frames, if any, are
@@ -570,7 +602,7 @@ def case_silent(args):
     up = work.get(os.path.join("SUB", "QZDUMP.BIN"))
     check(up is not None, "UP: a name with a path separator: the intro runs to its dump")
     path = os.path.join(work.dir, "REC.WAV")
-    if check(os.path.exists(path), "DOSBox's wave capture written"):
+    if check(os.path.exists(path), "the recording written"):
         rec, _ = sound.read(path)
         peak = abs(rec).max(initial=0.0)
         check(peak < SILENCE, "no music in any of them (peak %.4f)" % peak)
@@ -590,14 +622,13 @@ def main():
     ap.add_argument("--player", required=True)
     ap.add_argument("--trun", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--engine", choices=("machine", "dosbox"), default="dosbox")
+    ap.add_argument("--machine", help="the machine's test tool qzmachine")
     ap.add_argument("case", choices=sorted(CASES))
     args = ap.parse_args()
+    test_player.use_engine(args)
     CASES[args.case](args)
-    if test_player.failures:
-        print("%d check(s) failed" % len(test_player.failures))
-        return 1
-    print("passed: %s" % args.case)
-    return 0
+    return test_player.outcome(args.case)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
-"""The player stub QZ.EXE in DOSBox: frame dumps against the documented rules,
-the text screen after the exit, damaged files.
+"""The player stub QZ.EXE on the built-in machine or in DOSBox: frame dumps
+against the documented rules, the text screen after the exit, damaged files.
 
-    test_player.py --player QZ.EXE --trun TRUN.COM --work DIR CASE
+    test_player.py --player QZ.EXE --trun TRUN.COM --work DIR
+                   [--engine machine --machine QZMACHINE | --engine dosbox] CASE
 
 CASE is one of: frame, edges, exit, errors, breaks, display, fades, pictures,
 and demo, which makes
 the demo workspace with --make-demo SCRIPT, compiles it with --qz PROGRAM
 (`qz compile DEMO.QZ DEMO.EXE`) and plays the result.  Exit code 0 when the
-case passes, 1 when it fails, 77 when DOSBox (or, for demo, the demo's
-tools) is not there.
+case passes, 1 when it fails, 77 when the engine (or, for demo, the demo's
+tools) is not there.  The engines run the same DOS batch lines (machine.py,
+dosbox.py); a case that needs what only DOSBox has (other displays, TRUN's
+break and error handling) runs in DOSBox whatever the engine.
 """
 
 import argparse
@@ -24,9 +27,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox  # noqa: E402
 import fxtest  # noqa: E402
 import intro  # noqa: E402
+import machine  # noqa: E402
 import model  # noqa: E402
 
 failures = []
+engine = dosbox     # the one that runs the batch lines (--engine)
+
+
+def engine_name(e=None):
+    return "DOSBox" if (e or engine) is dosbox else "the machine"
 
 
 def check(cond, what):
@@ -147,10 +156,12 @@ class Work:
         opt = "+ " if keys else (option + " " if option else "")
         self.lines.append("TRUN.COM %s%s %s %s %s" % (opt, out, exe, args, redirect))
 
-    def go(self, limit=90, machine="svga_s3", sb="none", irq=7, record=None):
-        rc = dosbox.run(self.dir, self.lines, limit=limit, machine=machine, sb=sb, irq=irq,
-                        record=record and os.path.join(self.dir, record))
-        check(rc == 0, "DOSBox on %s ended by itself (status %d)" % (machine, rc))
+    def go(self, limit=90, machine="svga_s3", sb="none", irq=7, record=None, using=None):
+        """Run the lines on the engine (`using`: this one instead)."""
+        e = using or engine
+        rc = e.run(self.dir, self.lines, limit=limit, machine=machine, sb=sb, irq=irq,
+                   record=record and os.path.join(self.dir, record))
+        check(rc == 0, "%s on %s ended by itself (status %d)" % (engine_name(e), machine, rc))
         self.lines = []
 
 
@@ -410,15 +421,15 @@ def case_display(args):
     without waiting for a retrace that never comes."""
     work = Work(args)
     work.put("GOOD.EXE", scene(work.stub, misc=scroller_misc()))
-    for machine in ("cga", "hercules"):
-        out = machine.upper() + ".BIN"
+    for display in ("cga", "hercules"):
+        out = display.upper() + ".BIN"
         work.trun(out, "GOOD.EXE", "/K:3")
-        work.go(limit=30, machine=machine)
+        work.go(limit=30, machine=display)
         s = screen(work, out)
         if s:
-            check(s["code"] == 8, "%s: exit code 8 (got %d)" % (machine, s["code"]))
+            check(s["code"] == 8, "%s: exit code 8 (got %d)" % (display, s["code"]))
             check(s["line0"] == "QZ: needs a VGA display",
-                  "%s: message (got '%s')" % (machine, s["line0"]))
+                  "%s: message (got '%s')" % (display, s["line0"]))
 
 
 def case_fades(args):
@@ -562,9 +573,9 @@ def case_changes(args):
         runs.append((name, data, frames, key, sub, ["C.EXE%s /T:%d" % (sw, frames[-1] + 1)]))
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(len(runs)) as ex:
-        rcs = list(ex.map(lambda r: dosbox.run(r[4], r[5], limit=90), runs))
+        rcs = list(ex.map(lambda r: engine.run(r[4], r[5], limit=90), runs))
     for (name, data, frames, key, sub, _), rc in zip(runs, rcs):
-        check(rc == 0, "%s: DOSBox ended by itself (status %d)" % (name, rc))
+        check(rc == 0, "%s: %s ended by itself (status %d)" % (name, engine_name(), rc))
         for n in frames:
             d = open(os.path.join(sub, "QZ%06d.BIN" % n), "rb").read() \
                 if os.path.exists(os.path.join(sub, "QZ%06d.BIN" % n)) else None
@@ -588,12 +599,29 @@ def case_effect(args, table, number):
         return scene(work.stub, pictures=(2, 5), misc=m)
 
     fxtest.check_effect(check, work.dir, work.stub, make, base, table, number,
-                        fxtest.SECOND[(table, number)])
+                        fxtest.SECOND[(table, number)], engine)
+
+
+def use_engine(args):
+    """The engine of --engine, or SKIP when it is not there."""
+    global engine
+    machine.tool = args.machine and os.path.abspath(args.machine)
+    engine = machine if args.engine == "machine" else dosbox
+    engine.skip_if_missing()
 
 
 CASES = {"frame": case_frame, "edges": case_edges, "exit": case_exit, "errors": case_errors,
          "breaks": case_breaks, "display": case_display,
          "fades": case_fades, "pictures": case_pictures, "changes": case_changes, "demo": case_demo}
+
+
+def outcome(case):
+    """The exit code of a case: 1 when a check failed, and a line saying so."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("passed: %s" % case)
+    return 0
 
 
 def main():
@@ -603,19 +631,17 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--qz")
     ap.add_argument("--make-demo")
+    ap.add_argument("--engine", choices=("machine", "dosbox"), default="dosbox")
+    ap.add_argument("--machine", help="the machine's test tool qzmachine")
     ap.add_argument("case", choices=sorted(CASES) + ["%s%d" % k for k in fxtest.SECOND])
     args = ap.parse_args()
-    dosbox.skip_if_missing()
+    use_engine(args)
     if args.case in CASES:
         CASES[args.case](args)
     else:
         table = args.case.rstrip("0123456789")
         case_effect(args, table, int(args.case[len(table):]))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("passed: %s" % args.case)
-    return 0
+    return outcome(args.case)
 
 
 if __name__ == "__main__":

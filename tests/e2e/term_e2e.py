@@ -488,6 +488,20 @@ def open_table(t):
     wait_for("the coordinate table", lambda: "32   48   64" in t.rowtext(2))
 
 
+def own_display(offset=0):
+    """Xvfb on a display of our own: its name, the process, the environment
+    of programs on it, and a finder of qz's window there (None without one)."""
+    display = ":%d" % (100 + (os.getpid() + offset) % 800)
+    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xenv = dict(os.environ, DISPLAY=display)
+
+    def window():
+        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
+        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+    return display, xvfb, xenv, window
+
+
 def case_graphics(qz):
     # No display: graphics mode fails, the command says so on the text screen.
     r = Run(qz, env="-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor")
@@ -513,14 +527,7 @@ def case_graphics(qz):
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         print("note: Xvfb or xdotool missing, graphics window not tried")
         return
-    display = ":%d" % (100 + os.getpid() % 800)
-    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    xenv = dict(os.environ, DISPLAY=display)
-
-    def window():
-        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
-        return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
+    display, xvfb, xenv, window = own_display()
 
     r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
     try:
@@ -807,10 +814,72 @@ def case_project(qz):
         r.close()
 
 
+def case_preview(qz):
+    # F5 in the editor: without a display it says so; with one the intro
+    # plays in a window, and Esc there gives back the editor's screen as it
+    # was, with the project's directory as it was.
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    stub = os.path.join(os.path.dirname(qz), "QZ.EXE")
+    if not os.path.exists(stub):
+        print("SKIP: the player stub is not built")
+        sys.exit(SKIP)
+
+    def listing(work):
+        out = {}
+        for name in sorted(os.listdir(work)):
+            with open(os.path.join(work, name), "rb") as f:
+                out[name] = f.read()
+        return out
+
+    r = Run(qz, env="-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor", args="DEMO", files=demo)
+    try:
+        shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        t.keys("F5")
+        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."))
+        t.keys("Escape", "Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("note: Xvfb or xdotool missing, the window of F5 not tried")
+        return
+    display, xvfb, xenv, window = own_display(7)
+
+    r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=dummy COLORTERM=truecolor" % display, args="DEMO", files=demo)
+    try:
+        time.sleep(0.3)
+        check(xvfb.poll() is None, "Xvfb did not start")
+        shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        editor = t.screen()
+        files = listing(r.work)
+        t.keys("F5")
+        wid = wait_for("the intro's window", window)
+        time.sleep(1.5)
+        check(window() == wid, "the intro's window closed by itself")
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        wait_for("the editor's screen again", lambda: same_screen(t.screen(), editor))
+        check(listing(r.work) == files, "the project's directory changed")
+        t.keys("Escape", "Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
          "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
-         "altkeys": case_altkeys, "screen": case_screen, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty}
+         "altkeys": case_altkeys, "screen": case_screen, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty,
+         "preview": case_preview}
 
 
 def main():

@@ -261,6 +261,32 @@ TEST_F(graphicswindow, a_frame_is_drawn_only_when_something_changed)
     EXPECT_EQ(window_frames(w), frames + 4);
 }
 
+// A frame after one like it draws only the rows whose pixels or colours
+// changed; the window then shows what a whole frame would, at a whole
+// multiple of 320x240 (2.4 window rows a picture row) and below one.
+TEST_F(graphicswindow, changed_rows_alone_give_the_whole_frame)
+{
+    graphicspicture();
+    open(true);
+    for (int size : {640, 300}) {
+        SDL_SetWindowSize(window_sdl(w), size, size * 3 / 4);
+        w->poll(0);
+        w->present();
+        for (int x = 0; x < 320; ++x)
+            pc.vga[77 * 320 + x] = (uint8_t)(x + 9);  // one row of new pixels
+        pc.vga[199 * 320 + 5] ^= 0x55;             // one pixel of the last row
+        uint8_t moved = pc.vga[150 * 320 + 10];     // one colour, wherever it shows
+        SETRGB(moved, 1, 2, 3);
+        int frames = window_frames(w);
+        w->present();
+        ASSERT_EQ(window_frames(w), frames + 1);
+        std::vector<uint32_t> partial = frame();
+        w->graphics_end();  // the next frame whole
+        w->present();
+        EXPECT_EQ(frame(), partial) << size << ": the changed rows differ from a whole frame";
+    }
+}
+
 TEST_F(graphicswindow, the_pointer_is_drawn_over_a_copy_of_the_picture)
 {
     installuserdriver("SVGA256", [] { return 0; });

@@ -1,0 +1,357 @@
+// The processor: libx86emu's 386 in real mode over the PC's memory and
+// ports, with the machine's corrections and its count of cycles.
+//
+// Memory goes through one handler: 4 KB pages straight into the PC's
+// conventional memory, frame buffer and text buffers, the first page (the
+// vectors and the BIOS data area, pc.bda) byte by byte, the BIOS's ROM at
+// F0000h; addresses past 1 MB wrap (A20 off), nothing answers between the
+// text buffers and the ROM.
+//
+// Before each instruction (libx86emu's code hook) the machine looks at it:
+// an entry point of the BIOS (F000:00nn, one for each vector) runs that
+// service; a repeated string instruction has its repetitions counted as
+// cycles; PUSHF gets the flags' bits 12 to 14 (IOPL and NT) that libx86emu
+// leaves out of what it pushes, as a 386 keeps them in real mode; a
+// coprocessor instruction other than those that look for one ends the run.
+#include <cstring>
+
+#include "host/pc/ports.h"
+#include "host/pc/x86/x86.h"
+
+x86machine vm;
+
+namespace {
+
+uint8_t* pages[256];  // linear >> 12, null where memory is reached byte by byte
+
+uint8_t* byteat(uint32_t a)
+{
+    a &= 0xFFFFF;
+    if (a >= 0xF0000)
+        return vm.rom + (a - 0xF0000);
+    return pc_bus(a);
+}
+
+// The slow way, byte by byte: the first page, the ROM, across pages.
+uint32_t readbytes(uint32_t a, unsigned size)
+{
+    uint32_t v = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        const uint8_t* p = byteat(a + i);
+        v |= (uint32_t)(p ? *p : 0xFF) << (8 * i);
+    }
+    return v;
+}
+
+void writebytes(uint32_t a, uint32_t v, unsigned size)
+{
+    for (unsigned i = 0; i < size; ++i)
+        if (((a + i) & 0xFFFFF) < 0xF0000)  // the ROM takes no writes
+            if (uint8_t* p = byteat(a + i))
+                *p = (uint8_t)(v >> (8 * i));
+}
+
+template <class T>
+inline uint32_t readmem(uint32_t a)
+{
+    a &= 0xFFFFF;
+    uint8_t* p = pages[a >> 12];
+    unsigned o = a & 0xFFF;
+    if (p && o <= 0x1000 - sizeof(T)) {
+        T v;
+        std::memcpy(&v, p + o, sizeof v);
+        return v;
+    }
+    return readbytes(a, sizeof(T));
+}
+
+template <class T>
+inline void writemem(uint32_t a, uint32_t v)
+{
+    a &= 0xFFFFF;
+    uint8_t* p = pages[a >> 12];
+    unsigned o = a & 0xFFF;
+    if (p && o <= 0x1000 - sizeof(T)) {
+        T t = (T)v;
+        std::memcpy(p + o, &t, sizeof t);
+        return;
+    }
+    writebytes(a, v, sizeof(T));
+}
+
+uint32_t portin(uint16_t port, unsigned size)
+{
+    uint32_t v = 0;
+    for (unsigned i = 0; i < size; ++i)
+        v |= (uint32_t)inportb((uint16_t)(port + i)) << (8 * i);
+    return v;
+}
+
+void portout(uint16_t port, uint32_t v, unsigned size)
+{
+    for (unsigned i = 0; i < size; ++i)
+        outportb((uint16_t)(port + i), (uint8_t)(v >> (8 * i)));
+}
+
+unsigned memio_slow(u32 addr, u32* val, unsigned type);
+
+// The common accesses, within a page of memory, without a call; the rest
+// through memio_slow.
+unsigned memio(x86emu_t*, u32 addr, u32* val, unsigned type)
+{
+    const uint32_t a = addr & 0xFFFFF;
+    uint8_t* const p = pages[a >> 12];
+    const unsigned o = a & 0xFFF;
+    if (p) {
+        switch (type) {
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_8_NOPERM:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = p[o]; return 0;
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_16:
+            if (o <= 0xFFE) {
+                *val = readmem<uint16_t>(a);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+        case X86EMU_MEMIO_R | X86EMU_MEMIO_32:
+            if (o <= 0xFFC) {
+                *val = readmem<uint32_t>(a);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: p[o] = (uint8_t)*val; return 0;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+            if (o <= 0xFFE) {
+                writemem<uint16_t>(a, *val);
+                return 0;
+            }
+            break;
+        case X86EMU_MEMIO_W | X86EMU_MEMIO_32:
+            if (o <= 0xFFC) {
+                writemem<uint32_t>(a, *val);
+                return 0;
+            }
+            break;
+        default: break;
+        }
+    }
+    return memio_slow(addr, val, type);
+}
+
+__attribute__((noinline)) unsigned memio_slow(u32 addr, u32* val, unsigned type)
+{
+    switch (type) {
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_8_NOPERM:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = readmem<uint8_t>(addr); break;
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_16: *val = readmem<uint16_t>(addr); break;
+    case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+    case X86EMU_MEMIO_R | X86EMU_MEMIO_32: *val = readmem<uint32_t>(addr); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: writemem<uint8_t>(addr, *val); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_16: writemem<uint16_t>(addr, *val); break;
+    case X86EMU_MEMIO_W | X86EMU_MEMIO_32: writemem<uint32_t>(addr, *val); break;
+    default: {
+        static const unsigned sizes[4] = {1, 2, 4, 1};
+        unsigned size = sizes[type & 3];
+        if ((type & ~0xFFu) == X86EMU_MEMIO_I)
+            *val = portin((uint16_t)addr, size);
+        else if ((type & ~0xFFu) == X86EMU_MEMIO_O)
+            portout((uint16_t)addr, *val, size);
+        break;
+    }
+    }
+    return 0;
+}
+
+// What codecheck does with an instruction, by its first byte.
+enum opkind : uint8_t { op_plain, op_prefix, op_pushf, op_string, op_fpu };
+opkind opkinds[256];
+
+void classify()
+{
+    for (int p : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3})
+        opkinds[p] = op_prefix;
+    opkinds[0x9C] = op_pushf;
+    for (int s : {0x6C, 0x6D, 0x6E, 0x6F, 0xA4, 0xA5, 0xA6, 0xA7, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF})
+        opkinds[s] = op_string;
+    for (int f = 0xD8; f <= 0xDF; ++f)
+        opkinds[f] = op_fpu;
+}
+
+// The coprocessor instructions a program uses to look for one: FNINIT,
+// FNSTSW and FNSTCW. Without a coprocessor they change nothing, and the
+// program sees that it has none.
+bool looksforfpu(uint8_t op, uint8_t modrm)
+{
+    if (op == 0xDB && modrm == 0xE3)
+        return true;  // fninit
+    if (op == 0xDF && modrm == 0xE0)
+        return true;  // fnstsw ax
+    return (op == 0xDD || op == 0xD9) && (modrm & 0x38) == 0x38 && (modrm & 0xC0) != 0xC0;  // fnstsw/fnstcw m16
+}
+
+// The bytes of a coprocessor instruction after its opcode (16-bit addressing).
+unsigned fpulength(uint8_t modrm)
+{
+    unsigned mod = modrm >> 6, rm = modrm & 7;
+    return 1 + (mod == 1 ? 1 : mod == 2 || (mod == 0 && rm == 6) ? 2 : 0);
+}
+
+// A coprocessor instruction at at (its opcode after i prefix bytes): one that
+// looks for a coprocessor is passed over, as without one it does nothing;
+// true then. Any other ends the run.
+bool fpu(uint32_t at, unsigned i, uint8_t op, uint8_t modrm)
+{
+    if (looksforfpu(op, modrm)) {
+        regs().R_EIP = (regs().R_EIP + i + 1 + fpulength(modrm)) & 0xFFFF;
+        return true;
+    }
+    char what[128];
+    std::snprintf(what, sizeof what, "an instruction of the coprocessor (%02Xh %02Xh at %04X:%04Xh): the machine has none",
+                  op, modrm, regs().R_CS, (unsigned)(at - regs().R_CS_BASE) & 0xFFFF);
+    vm_unprovided(what);
+    return false;
+}
+
+// The corrections of the instruction before: its repetitions counted, the
+// flags it pushed completed.
+void settle()
+{
+    x86emu_regs_t& r = regs();
+    if (vm.reppending) {
+        uint32_t left = vm.rep32 ? r.R_ECX : r.R_CX;
+        uint32_t done = vm.repcount - left;
+        vm.extra += done ? done - 1 : 0;
+        vm.reppending = false;
+    }
+    if (vm.pushfpending) {
+        uint32_t at = r.R_SS_BASE + r.R_SP;
+        wr16(at, (uint16_t)(rd16(at) | (r.R_FLG & 0x7000)));
+        vm.pushfpending = false;
+    }
+}
+
+bool look(uint32_t at, const uint8_t* code);
+
+int codecheck(x86emu_t* e)
+{
+    x86emu_regs_t& r = e->x86;
+    if (vm.reppending || vm.pushfpending)
+        settle();
+    if (vm.stopping)
+        return 1;
+    if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
+        bios_service((uint8_t)r.R_EIP);
+        return vm.stopping ? 1 : 0;
+    }
+    for (;;) {
+        uint32_t at = r.R_CS_BASE + r.R_EIP;
+        if (at + 16 > sizeof pc.ram)
+            return 0;
+        const uint8_t* code = pc.ram + at;
+        if (opkinds[code[0]] == op_plain)
+            return 0;
+        if (!look(at, code))
+            return vm.stopping ? 1 : 0;
+    }
+}
+
+// An instruction that is more than plain: false when it is done with (its
+// count or its flags will be seen to), true when it was passed over and the
+// next one is to be looked at.
+bool look(uint32_t at, const uint8_t* code)
+{
+    x86emu_regs_t& r = regs();
+    opkind k = opkinds[code[0]];
+    bool rep = false, a32 = false;
+    int i = 0;
+    while (k == op_prefix && i < 14) {
+        uint8_t p = code[i++];
+        rep = rep || p == 0xF2 || p == 0xF3;
+        a32 = a32 != (p == 0x67);
+        k = opkinds[code[i]];
+    }
+    switch (k) {
+    case op_string:
+        if (rep) {
+            vm.reppending = true;
+            vm.rep32 = a32;
+            vm.repcount = a32 ? r.R_ECX : r.R_CX;
+        }
+        return false;
+    case op_pushf: vm.pushfpending = true; return false;
+    case op_fpu: return fpu(at, (unsigned)i, code[i], code[i + 1]);
+    default: return false;
+    }
+}
+
+void mappages()
+{
+    for (int p = 0; p < 256; ++p) {
+        uint32_t a = (uint32_t)p << 12;
+        pages[p] = a == 0 ? nullptr : a >= 0xF0000 ? vm.rom + (a - 0xF0000) : pc_bus(a);
+    }
+    for (int p = 0xF0; p < 0x100; ++p)
+        pages[p] = nullptr;  // the ROM is read byte by byte and never written
+}
+
+}  // namespace
+
+uint8_t rd8(uint32_t a) { return (uint8_t)readmem<uint8_t>(a); }
+uint16_t rd16(uint32_t a) { return (uint16_t)readmem<uint16_t>(a); }
+void wr8(uint32_t a, uint8_t v) { writemem<uint8_t>(a, v); }
+void wr16(uint32_t a, uint16_t v) { writemem<uint16_t>(a, v); }
+
+void setseg(int index, uint16_t value) { x86emu_set_seg_register(vm.emu, vm.emu->x86.seg + index, value); }
+
+uint64_t cpu_cycles() { return vm.emu->x86.R_TSC + vm.extra; }
+
+void cpu_open()
+{
+    classify();
+    mappages();
+    vm.emu = x86emu_new(0, 0);
+    x86emu_set_memio_handler(vm.emu, memio);
+    x86emu_set_code_handler(vm.emu, codecheck);
+    vm.extra = 0;
+    vm.reppending = vm.pushfpending = false;
+}
+
+void cpu_close()
+{
+    if (vm.emu)
+        x86emu_done(vm.emu);
+    vm.emu = nullptr;
+}
+
+void cpu_run(uint64_t n)
+{
+    vm.emu->max_instr = vm.emu->x86.R_TSC + n;
+    x86emu_run(vm.emu, X86EMU_RUN_MAX_INSTR);
+    settle();
+}
+
+void cpu_interrupt(uint8_t vector)
+{
+    x86emu_regs_t& r = regs();
+    uint16_t sp = r.R_SP;
+    auto push = [&](uint16_t v) {
+        sp = (uint16_t)(sp - 2);
+        wr16(r.R_SS_BASE + sp, v);
+    };
+    push((uint16_t)((r.R_FLG & 0x7FD5) | 2));
+    push(r.R_CS);
+    push(r.R_IP);
+    r.R_SP = sp;
+    r.R_FLG &= ~(uint32_t)(F_IF | F_TF);
+    uint16_t ip = rd16(vector * 4u), cs = rd16(vector * 4u + 2);
+    setseg(R_CS_INDEX, cs);
+    r.R_EIP = ip;
+}
