@@ -13,7 +13,8 @@
 // cycles, and a repeated MOVS or STOS within memory is done there at once
 // rather than an element at a time through the memory handler; PUSHF gets
 // the flags' bits 12 to 14 (IOPL and NT) that libx86emu leaves out of what
-// it pushes, as a 386 keeps them in real mode; a coprocessor instruction other than those that look for one ends the run.
+// it pushes, as a 386 keeps them in real mode; a coprocessor instruction
+// other than those that look for one ends the run.
 #include <cstring>
 
 #include "host/pc/ports.h"
