@@ -10,11 +10,11 @@
 // Before each instruction (libx86emu's code hook) the machine looks at it:
 // an entry point of the BIOS (F000:00nn, one for each vector) runs that
 // service; a repeated string instruction has its repetitions counted as
-// cycles, and a repeated MOVS or STOS within memory is done there at once
-// rather than an element at a time through the memory handler; PUSHF gets
-// the flags' bits 12 to 14 (IOPL and NT) that libx86emu leaves out of what
-// it pushes, as a 386 keeps them in real mode; a coprocessor instruction
-// other than those that look for one ends the run.
+// cycles, and a repeated MOVS, STOS or OUTS within memory is done there at
+// once rather than an element at a time through the memory handler; PUSHF
+// gets the flags' bits 12 to 14 (IOPL and NT) that libx86emu leaves out of
+// what it pushes, as a 386 keeps them in real mode; a coprocessor
+// instruction other than those that look for one ends the run.
 #include <cstring>
 
 #include "host/pc/ports.h"
@@ -280,10 +280,10 @@ uint8_t* span(uint32_t a, uint32_t n)
     return p + (a & 0xFFF);
 }
 
-// A repeated MOVS or STOS with 16-bit addresses, going up, that neither
-// wraps an offset nor leaves memory: done here at once, as libx86emu would
-// do it an element at a time, and counted as it counts it (one instruction,
-// the other repetitions as cycles). False: left to libx86emu.
+// A repeated MOVS, STOS or OUTS with 16-bit addresses, going up, that
+// neither wraps an offset nor leaves memory: done here at once, as libx86emu
+// would do it an element at a time, and counted as it counts it (one
+// instruction, the other repetitions as cycles). False: left to libx86emu.
 bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
 {
     x86emu_regs_t& r = regs();
@@ -291,6 +291,27 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
     if (count == 0 || (r.R_FLG & F_DF))
         return false;
     const uint32_t size = !(op & 1) ? 1 : o32 ? 4 : 2, n = count * size;
+    auto done = [&] {
+        r.R_CX = 0;
+        r.R_EIP = (r.R_EIP + len) & 0xFFFF;
+        ++r.R_TSC;
+        vm.extra += count - 1;
+        return true;
+    };
+    if (op == 0x6E || op == 0x6F) {
+        if (r.R_SI + n > 0x10000)
+            return false;
+        const uint8_t* src = span(r.seg[seg].base + r.R_SI, n);
+        if (!src)
+            return false;
+        for (uint32_t i = 0; i < n; i += size) {
+            uint32_t v = 0;
+            std::memcpy(&v, src + i, size);
+            portout(r.R_DX, v, size);
+        }
+        r.R_SI = (uint16_t)(r.R_SI + n);
+        return done();
+    }
     if (r.R_DI + n > 0x10000)
         return false;
     uint8_t* dst = span(r.R_ES_BASE + r.R_DI, n);
@@ -317,11 +338,7 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
                 std::memcpy(dst + i, &v, size);
     }
     r.R_DI = (uint16_t)(r.R_DI + n);
-    r.R_CX = 0;
-    r.R_EIP = (r.R_EIP + len) & 0xFFFF;
-    ++r.R_TSC;
-    vm.extra += count - 1;
-    return true;
+    return done();
 }
 
 // An instruction that is more than plain: false when it is done with (its
@@ -352,7 +369,8 @@ bool look(uint32_t at, const uint8_t* code)
     }
     switch (k) {
     case op_string:
-        if (rep && !a32 && (code[i] == 0xA4 || code[i] == 0xA5 || code[i] == 0xAA || code[i] == 0xAB) &&
+        if (rep && !a32 && (code[i] == 0xA4 || code[i] == 0xA5 || code[i] == 0xAA || code[i] == 0xAB ||
+                            code[i] == 0x6E || code[i] == 0x6F) &&
             fastrep((unsigned)i + 1, code[i], o32, seg))
             return r.R_TSC < vm.emu->max_instr;
         if (rep) {

@@ -147,10 +147,11 @@ buf     times 1000 db 0
     EXPECT_EQ(r.ns, r.cycles * machine_ns_per_cycle);
 }
 
-// Repeated MOVS and STOS as a 386 does them, an element at a time: copies
-// that overlap upwards repeat what they copy, DF set goes down, a segment
-// override names the source, an offset wraps within its segment; SI, DI and
-// CX end as they do there, and each repetition is a cycle.
+// Repeated MOVS, STOS and OUTS as a 386 does them, an element at a time:
+// copies that overlap upwards repeat what they copy, DF set goes down, a
+// segment override names the source, an offset wraps within its segment,
+// each byte goes to the port; SI, DI and CX end as they do there, and each
+// repetition is a cycle.
 TEST_F(machinefixture, repeated_string_moves_and_stores)
 {
     struct stringcase {
@@ -159,21 +160,24 @@ TEST_F(machinefixture, repeated_string_moves_and_stores)
         std::vector<uint8_t> buf;
         int si, di;        // after, from buf (diwrap: DI itself)
         bool diwrap;
-        unsigned reps;
+        unsigned extra;    // cycles beyond one an instruction
     } cases[] = {
-        {"bytes, one up", "rep movsb", {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15}, 8, 9, false, 8},
+        {"bytes, one up", "rep movsb", {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15}, 8, 9, false, 7},
         {"dwords, two up", "mov di, buf + 2\nmov cx, 3\nrep movsd",
-         {0, 1, 0, 1, 2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 14, 15}, 12, 14, false, 3},
+         {0, 1, 0, 1, 2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 14, 15}, 12, 14, false, 2},
         {"words going down", "mov si, buf + 12\nmov di, buf + 13\nmov cx, 4\nstd\nrep movsw",
-         {0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 12, 13, 15}, 4, 5, false, 4},
+         {0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 12, 13, 15}, 4, 5, false, 3},
         {"from FS", "mov ax, ds\ndec ax\nmov fs, ax\nmov si, buf + 24\nmov di, buf\nmov cx, 4\n"
                     "db 0F3h, 64h, 0A5h    ; rep movsw fs:",
-         {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15}, 32, 8, false, 4},
+         {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15}, 32, 8, false, 3},
         {"dwords stored", "mov eax, 0A0B0C0Dh\nmov cx, 3\nrep stosd",
-         {0, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 13, 14, 15}, 0, 13, false, 3},
+         {0, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 13, 14, 15}, 0, 13, false, 2},
         {"an offset that wraps", "mov ax, ds\nadd ax, 1000h\nmov es, ax\nmov di, 0FFFEh\nmov cx, 4\n"
                                  "mov al, 77h\nrep stosb\nmov al, [es:0FFFFh]\nmov ah, [es:1]\nmov [buf], ax",
-         {0x77, 0x77, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0, 2, true, 4},
+         {0x77, 0x77, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0, 2, true, 3},
+        {"bytes out to the DAC and back", "mov dx, 3C8h\nxor al, al\nout dx, al\ninc dx\nmov cx, 6\nrep outsb\n"
+                                          "mov dx, 3C7h\nout dx, al\nmov dx, 3C9h\nmov di, buf + 8\nmov cx, 6\nrep insb",
+         {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 14, 15}, 6, 14, false, 10},
     };
     for (const auto& c : cases) {
         machineresult r = run("S", std::string(R"(
@@ -213,7 +217,7 @@ res     times 8 db 0
         EXPECT_EQ(word(16), (uint16_t)c.si) << c.what;
         EXPECT_EQ(word(18), (uint16_t)(c.diwrap ? c.di - word(22) : c.di)) << c.what;
         EXPECT_EQ(word(20), 0) << c.what;
-        EXPECT_EQ(r.cycles - r.instructions, c.reps - 1) << c.what;
+        EXPECT_EQ(r.cycles - r.instructions, c.extra) << c.what;
     }
 }
 
