@@ -298,10 +298,10 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
         vm.extra += count - 1;
         return true;
     };
+    // DS:SI or the override's segment, when it does not wrap
+    auto source = [&]() -> const uint8_t* { return r.R_SI + n > 0x10000 ? nullptr : span(r.seg[seg].base + r.R_SI, n); };
     if (op == 0x6E || op == 0x6F) {
-        if (r.R_SI + n > 0x10000)
-            return false;
-        const uint8_t* src = span(r.seg[seg].base + r.R_SI, n);
+        const uint8_t* src = source();
         if (!src)
             return false;
         for (uint32_t i = 0; i < n; i += size) {
@@ -318,9 +318,7 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
     if (!dst)
         return false;
     if (op == 0xA4 || op == 0xA5) {
-        if (r.R_SI + n > 0x10000)
-            return false;
-        const uint8_t* src = span(r.seg[seg].base + r.R_SI, n);
+        const uint8_t* src = source();
         if (!src)
             return false;
         if (dst <= src || dst >= src + n)

@@ -40,6 +40,24 @@ struct machinefixture : pcfixture {
 
 const char* const exit0 = "        mov ax, 4C00h\n        int 21h\n";
 
+// Writes count bytes from label into the new file at name (label "name"),
+// then exits with 0.
+std::string savebytes(const char* from, int count)
+{
+    return std::string(R"(
+        mov dx, name
+        xor cx, cx
+        mov ah, 3Ch
+        int 21h
+        mov bx, ax
+        mov dx, )") + from + "\n        mov cx, " + std::to_string(count) + R"(
+        mov ah, 40h
+        int 21h
+        mov ah, 3Eh
+        int 21h
+)" + exit0;
+}
+
 // What a program asks for that the machine does not provide ends its run
 // with a message naming it, before the program goes on with a wrong answer.
 TEST_F(machinefixture, unprovided_calls_end_the_run_with_their_message)
@@ -115,19 +133,7 @@ TEST_F(machinefixture, a_386_in_real_mode)
         mov di, buf
         mov cx, 1000
         rep stosb
-        mov dx, name
-        xor cx, cx
-        mov ah, 3Ch
-        int 21h
-        mov bx, ax
-        mov dx, res
-        mov cx, 18
-        mov ah, 40h
-        int 21h
-        mov ah, 3Eh
-        int 21h
-        mov ax, 4C00h
-        int 21h
+)" + savebytes("res", 18) + R"(
 val     db 0F0h, 1, 2, 3
 name    db 'C:\R.BIN', 0
 res     times 18 db 0
@@ -192,19 +198,7 @@ TEST_F(machinefixture, repeated_string_moves_and_stores)
         mov [res + 2], di
         mov [res + 4], cx
         mov word [res + 6], buf
-        mov dx, name
-        xor cx, cx
-        mov ah, 3Ch
-        int 21h
-        mov bx, ax
-        mov dx, buf
-        mov cx, 24
-        mov ah, 40h
-        int 21h
-        mov ah, 3Eh
-        int 21h
-        mov ax, 4C00h
-        int 21h
+)" + savebytes("buf", 24) + R"(
 name    db 'C:\S.BIN', 0
 buf     db 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
 res     times 8 db 0
