@@ -191,13 +191,15 @@ bool sdlwindow::present()
     bool rows[200];
     const bool partial = same && kind == 0;
     if (partial) {
-        bool colour[256];
-        for (int i = 0; i < 256; ++i)
+        bool colour[256], anycolour = false;
+        for (int i = 0; i < 256; ++i) {
             colour[i] = std::memcmp(vgadac + 3 * i, showndac + 3 * i, 3) != 0;
+            anycolour = anycolour || colour[i];
+        }
         for (int y = 0; y < 200; ++y) {
             const uint8_t* p = scratch + y * 320;
             rows[y] = std::memcmp(p, shown + y * 320, 320) != 0;
-            for (int x = 0; x < 320 && !rows[y]; ++x)
+            for (int x = 0; x < 320 && anycolour && !rows[y]; ++x)
                 rows[y] = colour[p[x]];
         }
     }

@@ -10,9 +10,11 @@
 // Before each instruction (libx86emu's code hook) the machine looks at it:
 // an entry point of the BIOS (F000:00nn, one for each vector) runs that
 // service; a repeated string instruction has its repetitions counted as
-// cycles; PUSHF gets the flags' bits 12 to 14 (IOPL and NT) that libx86emu
-// leaves out of what it pushes, as a 386 keeps them in real mode; a
-// coprocessor instruction other than those that look for one ends the run.
+// cycles, and a repeated MOVS, STOS or OUTS within memory is done there at
+// once rather than an element at a time through the memory handler; PUSHF
+// gets the flags' bits 12 to 14 (IOPL and NT) that libx86emu leaves out of
+// what it pushes, as a 386 keeps them in real mode; a coprocessor
+// instruction other than those that look for one ends the run.
 #include <cstring>
 
 #include "host/pc/ports.h"
@@ -259,27 +261,116 @@ int codecheck(x86emu_t* e)
         if (opkinds[code[0]] == op_plain)
             return 0;
         if (!look(at, code))
-            return vm.stopping ? 1 : 0;
+            return vm.stopping || r.R_TSC >= vm.emu->max_instr ? 1 : 0;
     }
 }
 
+// The host memory of linear bytes [a, a + n), when they lie in pages that
+// follow each other in one buffer; null otherwise.
+uint8_t* span(uint32_t a, uint32_t n)
+{
+    if (a + n > 0x100000 || n == 0)
+        return nullptr;
+    uint8_t* const p = pages[a >> 12];
+    if (!p)
+        return nullptr;
+    for (uint32_t pg = (a >> 12) + 1; pg <= (a + n - 1) >> 12; ++pg)
+        if (pages[pg] != p + ((pg - (a >> 12)) << 12))
+            return nullptr;
+    return p + (a & 0xFFF);
+}
+
+// A repeated MOVS, STOS or OUTS with 16-bit addresses, going up, that
+// neither wraps an offset nor leaves memory: done here at once, as libx86emu
+// would do it an element at a time, and counted as it counts it (one
+// instruction, the other repetitions as cycles). False: left to libx86emu.
+bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
+{
+    x86emu_regs_t& r = regs();
+    const uint32_t count = r.R_CX;
+    if (count == 0 || (r.R_FLG & F_DF))
+        return false;
+    const uint32_t size = !(op & 1) ? 1 : o32 ? 4 : 2, n = count * size;
+    auto done = [&] {
+        r.R_CX = 0;
+        r.R_EIP = (r.R_EIP + len) & 0xFFFF;
+        ++r.R_TSC;
+        vm.extra += count - 1;
+        return true;
+    };
+    // DS:SI or the override's segment, when it does not wrap
+    auto source = [&]() -> const uint8_t* { return r.R_SI + n > 0x10000 ? nullptr : span(r.seg[seg].base + r.R_SI, n); };
+    if (op == 0x6E || op == 0x6F) {
+        const uint8_t* src = source();
+        if (!src)
+            return false;
+        for (uint32_t i = 0; i < n; i += size) {
+            uint32_t v = 0;
+            std::memcpy(&v, src + i, size);
+            portout(r.R_DX, v, size);
+        }
+        r.R_SI = (uint16_t)(r.R_SI + n);
+        return done();
+    }
+    if (r.R_DI + n > 0x10000)
+        return false;
+    uint8_t* dst = span(r.R_ES_BASE + r.R_DI, n);
+    if (!dst)
+        return false;
+    if (op == 0xA4 || op == 0xA5) {
+        const uint8_t* src = source();
+        if (!src)
+            return false;
+        if (dst <= src || dst >= src + n)
+            std::memmove(dst, src, n);
+        else
+            for (uint32_t i = 0; i < n; i += size)  // overlapping upwards: element by element, as the CPU does
+                std::memmove(dst + i, src + i, size);
+        r.R_SI = (uint16_t)(r.R_SI + n);
+    } else {
+        const uint32_t v = r.R_EAX;
+        if (size == 1)
+            std::memset(dst, (uint8_t)v, n);
+        else
+            for (uint32_t i = 0; i < n; i += size)
+                std::memcpy(dst + i, &v, size);
+    }
+    r.R_DI = (uint16_t)(r.R_DI + n);
+    return done();
+}
+
 // An instruction that is more than plain: false when it is done with (its
-// count or its flags will be seen to), true when it was passed over and the
+// count or its flags will be seen to, or it was done here and the run is to
+// stop for the slice's end), true when it was passed over or done and the
 // next one is to be looked at.
 bool look(uint32_t at, const uint8_t* code)
 {
     x86emu_regs_t& r = regs();
     opkind k = opkinds[code[0]];
-    bool rep = false, a32 = false;
-    int i = 0;
+    bool rep = false, a32 = false, o32 = false;
+    int i = 0, seg = R_DS_INDEX;
     while (k == op_prefix && i < 14) {
         uint8_t p = code[i++];
         rep = rep || p == 0xF2 || p == 0xF3;
         a32 = a32 != (p == 0x67);
+        o32 = o32 != (p == 0x66);
+        switch (p) {
+        case 0x26: seg = R_ES_INDEX; break;
+        case 0x2E: seg = R_CS_INDEX; break;
+        case 0x36: seg = R_SS_INDEX; break;
+        case 0x3E: seg = R_DS_INDEX; break;
+        case 0x64: seg = R_FS_INDEX; break;
+        case 0x65: seg = R_GS_INDEX; break;
+        default: break;
+        }
         k = opkinds[code[i]];
     }
     switch (k) {
     case op_string:
+        if (rep && !a32 && (code[i] == 0xA4 || code[i] == 0xA5 || code[i] == 0xAA || code[i] == 0xAB ||
+                            code[i] == 0x6E || code[i] == 0x6F) &&
+            fastrep((unsigned)i + 1, code[i], o32, seg))
+            return r.R_TSC < vm.emu->max_instr;
         if (rep) {
             vm.reppending = true;
             vm.rep32 = a32;

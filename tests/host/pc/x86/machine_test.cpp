@@ -40,6 +40,24 @@ struct machinefixture : pcfixture {
 
 const char* const exit0 = "        mov ax, 4C00h\n        int 21h\n";
 
+// Writes count bytes from label into the new file at name (label "name"),
+// then exits with 0.
+std::string savebytes(const char* from, int count)
+{
+    return std::string(R"(
+        mov dx, name
+        xor cx, cx
+        mov ah, 3Ch
+        int 21h
+        mov bx, ax
+        mov dx, )") + from + "\n        mov cx, " + std::to_string(count) + R"(
+        mov ah, 40h
+        int 21h
+        mov ah, 3Eh
+        int 21h
+)" + exit0;
+}
+
 // What a program asks for that the machine does not provide ends its run
 // with a message naming it, before the program goes on with a wrong answer.
 TEST_F(machinefixture, unprovided_calls_end_the_run_with_their_message)
@@ -115,19 +133,7 @@ TEST_F(machinefixture, a_386_in_real_mode)
         mov di, buf
         mov cx, 1000
         rep stosb
-        mov dx, name
-        xor cx, cx
-        mov ah, 3Ch
-        int 21h
-        mov bx, ax
-        mov dx, res
-        mov cx, 18
-        mov ah, 40h
-        int 21h
-        mov ah, 3Eh
-        int 21h
-        mov ax, 4C00h
-        int 21h
+)" + savebytes("res", 18) + R"(
 val     db 0F0h, 1, 2, 3
 name    db 'C:\R.BIN', 0
 res     times 18 db 0
@@ -145,6 +151,68 @@ buf     times 1000 db 0
     EXPECT_EQ(dword(14), 100000u * 100001u / 2);
     EXPECT_EQ(r.cycles - r.instructions, 999u);  // rep stosb of 1000 bytes: 1000 cycles
     EXPECT_EQ(r.ns, r.cycles * machine_ns_per_cycle);
+}
+
+// Repeated MOVS, STOS and OUTS as a 386 does them, an element at a time:
+// copies that overlap upwards repeat what they copy, DF set goes down, a
+// segment override names the source, an offset wraps within its segment,
+// each byte goes to the port; SI, DI and CX end as they do there, and each
+// repetition is a cycle.
+TEST_F(machinefixture, repeated_string_moves_and_stores)
+{
+    struct stringcase {
+        const char* what;
+        const char* code;  // SI = buf + 0, DI = buf + 1, CX = 8 unless it sets them
+        std::vector<uint8_t> buf;
+        int si, di;        // after, from buf (diwrap: DI itself)
+        bool diwrap;
+        unsigned extra;    // cycles beyond one an instruction
+    } cases[] = {
+        {"bytes, one up", "rep movsb", {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15}, 8, 9, false, 7},
+        {"dwords, two up", "mov di, buf + 2\nmov cx, 3\nrep movsd",
+         {0, 1, 0, 1, 2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 14, 15}, 12, 14, false, 2},
+        {"words going down", "mov si, buf + 12\nmov di, buf + 13\nmov cx, 4\nstd\nrep movsw",
+         {0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 12, 13, 15}, 4, 5, false, 3},
+        {"from FS", "mov ax, ds\ndec ax\nmov fs, ax\nmov si, buf + 24\nmov di, buf\nmov cx, 4\n"
+                    "db 0F3h, 64h, 0A5h    ; rep movsw fs:",
+         {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15}, 32, 8, false, 3},
+        {"dwords stored", "mov eax, 0A0B0C0Dh\nmov cx, 3\nrep stosd",
+         {0, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 0x0D, 0x0C, 0x0B, 0x0A, 13, 14, 15}, 0, 13, false, 2},
+        {"an offset that wraps", "mov ax, ds\nadd ax, 1000h\nmov es, ax\nmov di, 0FFFEh\nmov cx, 4\n"
+                                 "mov al, 77h\nrep stosb\nmov al, [es:0FFFFh]\nmov ah, [es:1]\nmov [buf], ax",
+         {0x77, 0x77, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0, 2, true, 3},
+        {"bytes out to the DAC and back", "mov dx, 3C8h\nxor al, al\nout dx, al\ninc dx\nmov cx, 6\nrep outsb\n"
+                                          "mov dx, 3C7h\nout dx, al\nmov dx, 3C9h\nmov di, buf + 8\nmov cx, 6\nrep insb",
+         {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 14, 15}, 6, 14, false, 10},
+    };
+    for (const auto& c : cases) {
+        machineresult r = run("S", std::string(R"(
+        mov si, buf
+        mov di, buf + 1
+        mov cx, 8
+)") + c.code + R"(
+        cld
+        sub si, buf
+        sub di, buf
+        mov [res], si
+        mov [res + 2], di
+        mov [res + 4], cx
+        mov word [res + 6], buf
+)" + savebytes("buf", 24) + R"(
+name    db 'C:\S.BIN', 0
+buf     db 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+res     times 8 db 0
+)");
+        ASSERT_EQ(r.end, machine_exited) << c.what << ": " << r.message;
+        std::vector<uint8_t> b = readfile("S.BIN");
+        ASSERT_EQ(b.size(), 24u) << c.what;
+        auto word = [&](int at) { return (uint16_t)(b[at] | b[at + 1] << 8); };
+        EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 16), c.buf) << c.what;
+        EXPECT_EQ(word(16), (uint16_t)c.si) << c.what;
+        EXPECT_EQ(word(18), (uint16_t)(c.diwrap ? c.di - word(22) : c.di)) << c.what;
+        EXPECT_EQ(word(20), 0) << c.what;
+        EXPECT_EQ(r.cycles - r.instructions, c.extra) << c.what;
+    }
 }
 
 // The program's DOS as DOSBox lays it out (measured there with this
