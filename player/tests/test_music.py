@@ -502,7 +502,7 @@ def case_ends(args):
     ]
     for name, opt, exe, tail, _, _ in runs:
         work.trun(name + ".BIN", exe, tail, option=opt)
-    work.go(limit=60, sb="sb16", record="REC.WAV")
+    work.go(limit=120, sb="sb16", record="REC.WAV")  # seven runs in one DOSBox: room under load
     for name, _, _, _, code, _ in runs:
         r = screen(work, name + ".BIN")
         if not r:
