@@ -12,7 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "examples", "demo")
-TARGETS = ["pcx", "projfile", "crdfile", "inspect", "sprite", "termkeys", "compile", "program"]
+TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program"]
 
 
 def demo(name):
@@ -77,7 +77,7 @@ def intro(pictures=0, ansi=b"", text=b"HELLO", w=1, h=1, stubsize=2048):
     return bytes(out)
 
 
-def inspect_seeds():
+def introread_seeds():
     return {"plain": intro(), "pictures": intro(2, demo("DEMO.BIN"), b"X" * 300, 8, 16),
             "empty_ansi_text": intro(0, b"", b""), "no_table": stub() + bytes(100), "empty": b""}
 
@@ -179,7 +179,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     out = sys.argv[1]
-    makers = {"pcx": pcx_seeds, "projfile": project_seeds, "crdfile": crd_seeds, "inspect": inspect_seeds,
+    makers = {"pcx": pcx_seeds, "projfile": project_seeds, "crdfile": crd_seeds, "introread": introread_seeds,
               "sprite": sprite_seeds, "termkeys": termkeys_seeds, "compile": compile_seeds,
               "program": program_seeds}
     for target in TARGETS:
