@@ -502,15 +502,17 @@ def own_display(offset=0):
     return display, xvfb, xenv, window
 
 
-def case_graphics(qz):
-    # No display: graphics mode fails, the command says so on the text screen.
-    r = Run(qz, env="-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor")
+def graphics_refused(qz, env, timeout=10.0):
+    """The coordinate table's picture command says that graphics mode is not
+    available, stays on the terminal and changes nothing; Esc twice ends."""
+    r = Run(qz, env=env)
     try:
         write_pcx(os.path.join(r.work, "FONT.PCX"))
         t = r.t
         open_table(t)
         t.literal("a")
-        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."))
+        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."),
+                 timeout=timeout)
         check(t.fmt("#{alternate_on}") == "1", "still on the terminal")
         t.literal("x")
         wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
@@ -521,6 +523,11 @@ def case_graphics(qz):
         r.expect_restored()
     finally:
         r.close()
+
+
+def case_graphics(qz):
+    # No display: graphics mode fails, the command says so on the text screen.
+    graphics_refused(qz, "-u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor")
 
     # A display: the picture opens in a window and the terminal waits; when it
     # closes, the terminal is painted again in full.
@@ -589,22 +596,7 @@ def case_nodisplay(qz):
     check(took < 1.0, "qz --window took %.2f s to give up" % took)
 
     # ... and in the terminal a graphics command says so and changes nothing.
-    r = Run(qz, env="-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=%s COLORTERM=truecolor" % display)
-    try:
-        write_pcx(os.path.join(r.work, "FONT.PCX"))
-        t = r.t
-        open_table(t)
-        t.literal("a")
-        wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."), timeout=5)
-        t.literal("x")
-        wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
-        t.keys("Escape")
-        wait_for("the menu", lambda: menu_shown(t))
-        t.keys("Escape")
-        check(r.wait_exit() == 0, "exit status")
-        r.expect_restored()
-    finally:
-        r.close()
+    graphics_refused(qz, "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=%s COLORTERM=truecolor" % display, timeout=5)
 
 
 def case_altkeys(qz):
