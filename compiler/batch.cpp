@@ -247,12 +247,11 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
     if (dosbox) {
         // DOSBox's start-up batch runs the name as typed there: letters, digits
         // and a few marks only (no %, which it would expand).
-        for (unsigned char c : file)
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("._-", c))) {
-                std::fprintf(err, "qz: %s: DOSBox is given names of letters, digits, '_' and '-' only: rename it\n",
-                             printable(file).c_str());
-                return 1;
-            }
+        if (!dosboxplain(file, "._-")) {
+            std::fprintf(err, "qz: %s: DOSBox is given names of letters, digits, '_' and '-' only: rename it\n",
+                         printable(file).c_str());
+            return 1;
+        }
     }
     FILE* f = dos_fopen(file.c_str(), "rb");
     introlayout l;

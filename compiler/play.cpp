@@ -15,19 +15,13 @@
 #include "host/system.h"
 #include "shell/screen.h"
 
-namespace {
-
-// Characters that DOSBox's configuration and its start-up batch take as
-// they are (no quotes, no %, no separators).
-bool plainpath(const std::string& s)
+bool dosboxplain(const std::string& s, const char* marks)
 {
     for (unsigned char c : s)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("/._-", c)))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr(marks, c)))
             return false;
     return !s.empty();
 }
-
-}  // namespace
 
 namespace {
 
@@ -386,7 +380,7 @@ int playdosbox(const std::string& intro, FILE* err)
     // The configuration names only paths of our own: the intro's directory
     // is reached through a link in a fresh directory.
     std::string tmp = host_tempdir();
-    if (tmp.empty() || !plainpath(tmp)) {
+    if (tmp.empty() || !dosboxplain(tmp, "/._-")) {
         std::fprintf(err, "qz: can't make a directory for DOSBox's configuration in TMPDIR or /tmp\n");
         host_removetree(tmp);
         return 1;

@@ -57,6 +57,10 @@ bool play_writewav(const std::string& path, const std::vector<int16_t>& samples,
 // the machine does not provide, leaves that message at the top-left corner.
 void previewintro();
 
+// Whether DOSBox's configuration and its start-up batch take s as it is:
+// letters, digits and the marks only (no quotes, no %, no separators), not empty.
+bool dosboxplain(const std::string& s, const char* marks);
+
 // The DOSBox configuration for running program (a DOS file name) from the
 // directory mountpath as C:: a Sound Blaster 16, cycles that keep up with
 // the player's every frame, and DOSBox closing when the program ends.
