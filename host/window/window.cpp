@@ -81,16 +81,6 @@ struct sdlwindow : frontend {
     void playsound();
 };
 
-// Sound plays this far behind the PC's time, so that a late frame does not
-// leave a gap; more than maxqueued behind, what waits is let go. Between
-// lowqueued and highqueued it plays as it comes; outside, one sample in
-// steerevery is dropped or doubled until it is back (the device's clock
-// and the PC's, paced by the host's, drift apart by a little).
-constexpr unsigned soundlead = lineout_rate / 16;   // 62 ms
-constexpr unsigned maxqueued = lineout_rate / 4;    // 250 ms
-constexpr unsigned lowqueued = lineout_rate / 40, highqueued = soundlead + lineout_rate / 20;
-constexpr unsigned steerevery = 500;                // 0.2 %
-
 void sdlwindow::playsound()
 {
     if (lineout.samples.empty())
@@ -113,37 +103,10 @@ void sdlwindow::playsound()
     }
     if (!audio)
         return;
-    uint32_t queued = sdl.GetQueuedAudioSize(audio) / 2;
-    if (sound.started) {
-        sound.minqueued = std::min(sound.minqueued, queued);
-        sound.maxqueued = std::max(sound.maxqueued, queued);
-    }
-    if (queued > maxqueued) {
+    soundstep st = sound_step(sound, sdl.GetQueuedAudioSize(audio) / 2, s);
+    if (st.clear)
         sdl.ClearQueuedAudio(audio);
-        ++sound.cleared;
-        queued = 0;
-    }
-    if (queued == 0) {
-        sound.gaps += sound.started;
-        sound.started = true;
-        std::vector<int16_t> lead(soundlead, 0);
-        sdl.QueueAudio(audio, lead.data(), (uint32_t)(lead.size() * 2));
-    } else if (queued > highqueued || queued < lowqueued) {
-        std::vector<int16_t> steered;
-        steered.reserve(s.size() + s.size() / steerevery + 1);
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (++sound.phase % steerevery == 0) {
-                ++sound.steered;
-                if (queued > highqueued)
-                    continue;  // dropped
-                steered.push_back(s[i]);  // doubled
-            }
-            steered.push_back(s[i]);
-        }
-        s.swap(steered);
-    }
-    sound.queued += s.size();
-    sdl.QueueAudio(audio, s.data(), (uint32_t)(s.size() * 2));
+    sdl.QueueAudio(audio, st.queue.data(), (uint32_t)(st.queue.size() * 2));
 }
 
 sdlwindow::~sdlwindow()

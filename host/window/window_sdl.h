@@ -8,6 +8,7 @@
 
 #include "host/pc/frontend.h"
 #include "host/window/window_render.h"
+#include "host/window/window_sound.h"
 
 // Null for a frontend that is not a window.
 SDL_Window* window_sdl(frontend* fe);
@@ -16,17 +17,7 @@ winrect window_picture(frontend* fe);
 // Frames drawn so far (a present that finds nothing changed draws none).
 int window_frames(frontend* fe);
 
-// The sound's way to the audio device so far: the samples waiting in its
-// queue, lowest and highest seen at a frame since the sound began, how
-// often the queue ran dry after that (a gap) or was let go for lagging too
-// far behind, the samples dropped or doubled to follow the device's clock,
-// the samples queued.
-struct winsound {
-    bool started = false;
-    uint32_t minqueued = UINT32_MAX, maxqueued = 0;
-    int gaps = 0, cleared = 0;
-    uint64_t steered = 0, phase = 0, queued = 0;
-};
+// The sound's way to the audio device so far.
 winsound window_sound(frontend* fe);
 
 // Open later windows on SDL's dummy video driver (no display needed).
