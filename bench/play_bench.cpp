@@ -1,7 +1,7 @@
 // An intro played as qz play plays it: on the machine in the window frontend,
 // paced to the real clock, its sound through SDL audio. After SECONDS of
 // real time it prints the CPU share of the run, the frames drawn a second,
-// and the audio queue: lowest and highest, gaps, the samples steered to
+// and the audio queue: its lead, lowest and highest, gaps, the samples steered to
 // follow the device's clock, and how far the sound queued is from the time
 // that passed (drift).
 //
@@ -48,9 +48,9 @@ int main(int argc, char** argv)
     std::printf("%s: %.1f s, CPU %.2f s (%.1f %% of a core), %.1f frames drawn a second, %.2f M instructions a second\n",
                 argv[2], real, cpu, 100 * cpu / real, window_frames(fe) / real, (double)r.instructions / real * 1e-6);
     if (s.started)
-        std::printf("audio queue %.0f to %.0f ms, %d gaps, %d let go, %llu samples steered (%.3f %%), "
+        std::printf("audio lead %.0f ms, queue %.0f to %.0f ms, %d gaps, %d let go, %llu samples steered (%.3f %%), "
                     "sound queued %.3f s against %.3f s of its time\n",
-                    s.minqueued * 1000.0 / lineout_rate, s.maxqueued * 1000.0 / lineout_rate, s.gaps, s.cleared,
+                    s.lead * 1000.0 / lineout_rate, s.minqueued * 1000.0 / lineout_rate, s.maxqueued * 1000.0 / lineout_rate, s.gaps, s.cleared,
                     (unsigned long long)s.steered, 100.0 * (double)s.steered / (double)s.queued,
                     (double)s.queued / lineout_rate, (double)r.ns * 1e-9);
     else

@@ -94,11 +94,13 @@ void sdlwindow::playsound()
         want.channels = 1;
         want.samples = 1024;
         audioinit = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // The device's own buffer size, so that the lead covers what it takes at once.
         if (audioinit)
-            audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio)
+            audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        if (audio) {
+            sound.lead = sound_lead(have.samples);
             sdl.PauseAudioDevice(audio, 0);
-        else if (!graphicsonly)
+        } else if (!graphicsonly)
             std::fprintf(stderr, "qz: no sound (%s): the intro plays silent\n", sdl.GetError());
     }
     if (!audio)

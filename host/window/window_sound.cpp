@@ -8,14 +8,23 @@ namespace {
 constexpr double ms = lineout_rate / 1000.0;  // samples a millisecond
 
 // One sample in this many dropped or doubled, for the queue's average this
-// far from the lead; 0: none.
+// far from the lead; 0: none. Within 5 ms none; then a share that grows
+// with the distance, to 2 % at 40 ms and beyond.
 unsigned steerevery(double off)
 {
-    off = std::fabs(off);
-    return off < 12 * ms ? 0 : off < 25 * ms ? 500 : off < 40 * ms ? 100 : 50;
+    const double share = std::min((std::fabs(off) - 5 * ms) / (35 * ms), 1.0) * 0.02;
+    return share <= 0 ? 0 : (unsigned)std::max(50L, std::lround(1 / share));
 }
 
 }  // namespace
+
+uint32_t sound_lead(uint32_t chunk)
+{
+    // Before a take the queue holds its average less half a take and half a
+    // frame; twice a chunk and a frame keep 12 ms or more there.
+    const uint64_t need = 2 * (uint64_t)chunk + lineout_rate / 70;
+    return (uint32_t)std::min<uint64_t>(std::max<uint64_t>(soundlead, need), lineout_rate);
+}
 
 soundstep sound_step(winsound& w, uint32_t queued, const std::vector<int16_t>& s)
 {
@@ -24,7 +33,7 @@ soundstep sound_step(winsound& w, uint32_t queued, const std::vector<int16_t>& s
         w.minqueued = std::min(w.minqueued, queued);
         w.maxqueued = std::max(w.maxqueued, queued);
     }
-    if (queued > soundmax) {
+    if (queued > w.lead + soundover) {
         st.clear = true;
         ++w.cleared;
         queued = 0;
@@ -32,13 +41,13 @@ soundstep sound_step(winsound& w, uint32_t queued, const std::vector<int16_t>& s
     if (queued == 0) {
         w.gaps += w.started;
         w.started = true;
-        st.queue.assign(soundlead, 0);
-        w.level = soundlead;
+        st.queue.assign(w.lead, 0);
+        w.level = w.lead;
     } else {
         w.level += ((double)queued - w.level) / 32;
     }
     const size_t lead = st.queue.size();
-    const double off = w.level - soundlead;
+    const double off = w.level - w.lead;
     const unsigned every = queued == 0 ? 0 : steerevery(off);
     st.queue.reserve(st.queue.size() + s.size() + (every ? s.size() / every + 1 : 0));
     for (int16_t v : s) {
