@@ -13,7 +13,7 @@ constexpr double ms = lineout_rate / 1000.0;  // samples a millisecond
 unsigned steerevery(double off)
 {
     const double share = std::min((std::fabs(off) - 5 * ms) / (35 * ms), 1.0) * 0.02;
-    return share <= 0 ? 0 : (unsigned)std::max(50L, std::lround(1 / share));
+    return share <= 0 ? 0 : (unsigned)std::clamp(std::lround(1 / std::max(share, 1e-6)), 50L, 1000000L);
 }
 
 }  // namespace
