@@ -1,9 +1,9 @@
 // An intro played as qz play plays it: on the machine in the window frontend,
 // paced to the real clock, its sound through SDL audio. After SECONDS of
 // real time it prints the CPU share of the run, the frames drawn a second,
-// and the audio queue: its lead, lowest and highest, gaps, the samples steered to
-// follow the device's clock, and how far the sound queued is from the time
-// that passed (drift).
+// and the audio queue: its lead, lowest and highest, gaps, the samples
+// steered to follow the device's clock, and how far the sound queued is from
+// the time that passed (drift).
 //
 //   bench_play DIR INTRO.EXE SECONDS     (bench/play_cpu.py runs it on Xvfb)
 #include <cstdio>
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
     if (s.started)
         std::printf("audio lead %.0f ms, queue %.0f to %.0f ms, %d gaps, %d let go, %llu samples steered (%.3f %%), "
                     "sound queued %.3f s against %.3f s of its time\n",
-                    s.lead * 1000.0 / lineout_rate, s.minqueued * 1000.0 / lineout_rate, s.maxqueued * 1000.0 / lineout_rate, s.gaps, s.cleared,
+                    s.lead * 1000.0 / lineout_rate, s.minqueued * 1000.0 / lineout_rate,
+                    s.maxqueued * 1000.0 / lineout_rate, s.gaps, s.cleared,
                     (unsigned long long)s.steered, 100.0 * (double)s.steered / (double)s.queued,
                     (double)s.queued / lineout_rate, (double)r.ns * 1e-9);
     else

@@ -48,7 +48,7 @@ soundstep sound_step(winsound& w, uint32_t queued, const std::vector<int16_t>& s
     }
     const size_t lead = st.queue.size();
     const double off = w.level - w.lead;
-    const unsigned every = queued == 0 ? 0 : steerevery(off);
+    const unsigned every = steerevery(off);  // none after a gap: the level is the lead
     st.queue.reserve(st.queue.size() + s.size() + (every ? s.size() / every + 1 : 0));
     for (int16_t v : s) {
         if (every && ++w.phase % every == 0) {

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <numeric>
 
 #include "host/window/window_sound.h"
 
 namespace {
 
-std::vector<int16_t> ramp(int n, int from = 1)
+// 1, 2, ... n
+std::vector<int16_t> ramp(int n)
 {
     std::vector<int16_t> s((size_t)n);
-    std::iota(s.begin(), s.end(), (int16_t)from);
+    std::iota(s.begin(), s.end(), (int16_t)1);
     return s;
 }
 
@@ -189,7 +189,7 @@ TEST(soundpath, a_device_that_starts_late_has_the_sound_let_go_once_and_then_kee
         SCOPED_TRACE(testing::Message() << "speed " << speed);
         EXPECT_LE(r.cleared, 1);
         EXPECT_EQ(r.underruns_after_start, 0);
-        EXPECT_LT(r.highest_ms_after_start, (soundlead * 1000.0 + 50 * lineout_rate) / lineout_rate);
+        EXPECT_LT(r.highest_ms_after_start, soundlead * 1000.0 / lineout_rate + 50);
     }
 }
 
