@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "compiler/compile.h"
-#include "compiler/play.h"
+#include "play/preview.h"
 #include "host/pc/dos.h"
 #include "host/pc/keyboard.h"
 #include "project/fields.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/batch.h"
+#include "cli/batch.h"
 #include "host/pc/frontend.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"

@@ -20,8 +20,8 @@ forbid() {
         status=1
     fi
 }
-product=$(git ls-files --cached --others --exclude-standard 2>/dev/null | grep -E '^(host|shell|project|compiler|fonteditor|graphics|sprites)/.*\.(cpp|h)$' ||
-          find host shell project compiler fonteditor graphics sprites -name '*.cpp' -o -name '*.h')
+product=$(git ls-files --cached --others --exclude-standard 2>/dev/null | grep -E '^(host|shell|project|compiler|check|play|convert|cli|fonteditor|graphics|sprites)/.*\.(cpp|h)$' ||
+          find host shell project compiler check play convert cli fonteditor graphics sprites -name '*.cpp' -o -name '*.h')
 pcfiles=$(echo "$product" | grep '^host/pc/')
 termfiles=$(echo "$product" | grep '^host/terminal/')
 winfiles=$(echo "$product" | grep '^host/window/')

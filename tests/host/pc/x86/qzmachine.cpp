@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/play.h"
+#include "play/play.h"
 #include "host/pc/lineout.h"
 #include "host/pc/pc.h"
 #include "host/pc/x86/machine.h"

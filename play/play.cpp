@@ -1,4 +1,4 @@
-#include "compiler/play.h"
+#include "play/play.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,14 +14,6 @@
 #include "host/pc/x86/machine.h"
 #include "host/system.h"
 #include "shell/screen.h"
-
-bool dosboxplain(const std::string& s, const char* marks)
-{
-    for (unsigned char c : s)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr(marks, c)))
-            return false;
-    return !s.empty();
-}
 
 namespace {
 
@@ -43,16 +35,6 @@ struct wavheader {
     uint32_t datasize;
 };
 static_assert(sizeof(wavheader) == 44, "the WAV header is 44 bytes");
-
-// The last line the intro wrote (its message), without the line end.
-std::string lastline(const std::string& console)
-{
-    std::string s = console;
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    size_t nl = s.find_last_of("\r\n");
-    return nl == std::string::npos ? s : s.substr(nl + 1);
-}
 
 std::string dumpname(int frame)
 {
@@ -99,7 +81,7 @@ std::string endmessage(const machineresult& r)
     switch (r.end) {
     case machine_exited:
         return r.exitcode ? "the intro ended with exit code " + std::to_string(r.exitcode) +
-                                (lastline(r.console).empty() ? "" : ": " + lastline(r.console))
+                                (play_lastline(r.console).empty() ? "" : ": " + play_lastline(r.console))
                           : "";
     case machine_finished: return "";
     case machine_escaped: return "the intro was stopped by Esc";
@@ -222,6 +204,16 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
 
 }  // namespace
 
+// The last line the intro wrote (its message), without the line end.
+std::string play_lastline(const std::string& console)
+{
+    std::string s = console;
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    size_t nl = s.find_last_of("\r\n");
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
 std::vector<uint8_t> play_screenrecord(const machineresult& r)
 {
     std::vector<uint8_t> s(play_screensize, 0);
@@ -272,138 +264,4 @@ bool play_writewav(const std::string& path, const std::vector<int16_t>& samples,
 int playmachine(const playopts& o, playwindow openwindow, FILE* err)
 {
     return o.headless() ? headless(o, err) : windowed(o, openwindow, err);
-}
-
-void previewintro()
-{
-    std::string dir = host_tempdir();
-    if (dir.empty()) {
-        scrnprint("Can't write file!", 0, 0, 0x0F);
-        return;
-    }
-    compileresult c = compileinto(dir + "/PREVIEW.EXE", "PREVIEW.EXE");
-    if (c.fail != compile_ok) {
-        host_removetree(dir);
-        compileshow(c);
-        return;
-    }
-    if (!pc.fe || !pc.fe->graphics_begin()) {
-        host_removetree(dir);
-        scrnprint("Graphics mode is not available.", 0, 0, 0x0F);
-        return;
-    }
-    // the screen as it is, for afterwards
-    static pcstate before;
-    std::memcpy(before.color, pc.color, sizeof pc.color);
-    std::memcpy(before.mono, pc.mono, sizeof pc.mono);
-    std::memcpy(before.vga, pc.vga, sizeof pc.vga);
-    std::memcpy(before.bda, pc.bda, sizeof pc.bda);
-    int curx = pc.curx, cury = pc.cury;
-    uint8_t dac[768];
-    std::memcpy(dac, vgadac, sizeof dac);
-    vgadacstate dacregs = vgaregs;
-
-    machineopts m;
-    m.program = "PREVIEW.EXE";
-    m.programpath = dir + "/PREVIEW.EXE";
-    m.realtime = true;
-    m.escstops = true;
-    machineresult r = machine_run(m);
-    pc.fe->graphics_end();
-    host_removetree(dir);
-
-    std::memcpy(pc.color, before.color, sizeof pc.color);
-    std::memcpy(pc.mono, before.mono, sizeof pc.mono);
-    std::memcpy(pc.vga, before.vga, sizeof pc.vga);
-    std::memcpy(pc.bda, before.bda, sizeof pc.bda);
-    pc.curx = curx;
-    pc.cury = cury;
-    std::memcpy(vgadac, dac, sizeof dac);
-    vgaregs = dacregs;
-    pc.keys.clear();
-    std::string msg = r.end == machine_exited && r.exitcode ? lastline(r.console)
-                      : r.end == machine_unprovided || r.end == machine_cantload ? r.message
-                                                                                  : "";
-    if (!msg.empty())
-        scrnprint(msg.substr(0, 80).c_str(), 0, 0, 0x0F);
-    host_wait(0);
-}
-
-std::string dosboxconf(const std::string& mountpath, const std::string& program)
-{
-    // cycles: the player's worst frame measured needs 4000 a millisecond;
-    // 10000 leaves room for the music and costs a modern PC little.
-    return "[sdl]\n"
-           "fullscreen=false\n"
-           "autolock=false\n"
-           "waitonerror=false\n"
-           "[dosbox]\n"
-           "machine=svga_s3\n"
-           "memsize=16\n"
-           "[render]\n"
-           "aspect=true\n"
-           "scaler=normal2x\n"
-           "[cpu]\n"
-           "core=normal\n"
-           "cputype=auto\n"
-           "cycles=fixed 10000\n"
-           "[mixer]\n"
-           "nosound=false\n"
-           "rate=44100\n"
-           "[sblaster]\n"
-           "sbtype=sb16\n"
-           "sbbase=220\n"
-           "irq=7\n"
-           "dma=1\n"
-           "hdma=5\n"
-           "oplmode=auto\n"
-           "[midi]\n"
-           "mpu401=none\n"
-           "mididevice=none\n"
-           "[dos]\n"
-           "keyboardlayout=none\n"
-           "[autoexec]\n"
-           "@echo off\n"
-           "mount c \"" + mountpath + "\" -q\n"
-           "c:\n" +
-           program + "\n"
-           "exit\n";
-}
-
-int playdosbox(const std::string& intro, FILE* err)
-{
-    std::string dosbox = host_which("dosbox");
-    if (dosbox.empty()) {
-        std::fprintf(err, "qz: DOSBox is not installed: install the Debian package dosbox (apt-get install dosbox)\n");
-        return 1;
-    }
-    // The configuration names only paths of our own: the intro's directory
-    // is reached through a link in a fresh directory.
-    std::string tmp = host_tempdir();
-    if (tmp.empty() || !dosboxplain(tmp, "/._-")) {
-        std::fprintf(err, "qz: can't make a directory for DOSBox's configuration in TMPDIR or /tmp\n");
-        host_removetree(tmp);
-        return 1;
-    }
-    std::string drive = tmp + "/c", conf = tmp + "/dosbox.conf";
-    bool ok = host_linkcwd(drive);
-    FILE* f = ok ? std::fopen(conf.c_str(), "w") : nullptr;
-    if (f) {
-        std::string text = dosboxconf(drive, intro);
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (!f || !ok) {
-        std::fprintf(err, "qz: can't write DOSBox's configuration in %s\n", tmp.c_str());
-        host_removetree(tmp);
-        return 1;
-    }
-    std::string why;
-    int status = host_run({dosbox, "-conf", conf}, why);
-    host_removetree(tmp);
-    if (status < 0) {
-        std::fprintf(err, "qz: can't start %s: %s\n", dosbox.c_str(), why.c_str());
-        return 1;
-    }
-    return status;
 }

@@ -1,4 +1,4 @@
-#include "compiler/check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "compiler/cells.h"
 #include "compiler/compile.h"
-#include "compiler/modcheck.h"
+#include "check/modcheck.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "graphics/pcxinfo.h"

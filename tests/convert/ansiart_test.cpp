@@ -1,5 +1,5 @@
 // ANSI art to the 80 x 25 screen block.
-#include "compiler/ansiart.h"
+#include "convert/ansiart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compiler/modcheck.h"
+#include "check/modcheck.h"
 
 #include <algorithm>
 #include <cstring>

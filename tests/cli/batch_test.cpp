@@ -1,6 +1,6 @@
 // qz compile and qz inspect, as build scripts call them.
-#include "compiler/batch.h"
-#include "tests/compiler/batchrun.h"
+#include "cli/batch.h"
+#include "tests/cli/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/play.h"
+#include "play/play.h"
 
 // qz compile PROJECT[.QZ] [OUTPUT[.EXE]]: load the project file, compile it
 // in the current directory. The output defaults to the project's base name

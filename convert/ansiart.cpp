@@ -1,4 +1,4 @@
-#include "compiler/ansiart.h"
+#include "convert/ansiart.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 // qz check: every input of a project as the compile and the player take it.
-#include "compiler/check.h"
+#include "check/check.h"
 
 #include <functional>
 
-#include "compiler/batch.h"
+#include "cli/batch.h"
 #include "project/projfile.h"
-#include "tests/compiler/batchrun.h"
+#include "tests/cli/batchrun.h"
 #include "tests/compiler/compilefixture.h"
-#include "tests/compiler/modfile.h"
+#include "tests/check/modfile.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The rule for the music modules that the player plays.
-#include "compiler/modcheck.h"
+#include "check/modcheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 
-#include "tests/compiler/modfile.h"
+#include "tests/check/modfile.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-// Running a compiled intro: on the built-in machine (host/pc/x86), in a
-// window or without a display for scripts, or in DOSBox with a
-// configuration of our own.
+// Running a compiled intro on the built-in machine (host/pc/x86): in a
+// window, or without a display for scripts.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -50,23 +49,6 @@ std::vector<uint8_t> play_screenrecord(const machineresult& r);
 // The WAV file of 16-bit mono samples at rate.
 bool play_writewav(const std::string& path, const std::vector<int16_t>& samples, unsigned rate);
 
-// The editor's F5: the project compiled into a temporary intro outside its
-// directory (the compile's errors shown as F9 shows them), played on the
-// machine in the window with its sound; Esc or the intro's end returns to
-// the screen as it was. An intro that stops with a message, or asks for what
-// the machine does not provide, leaves that message at the top-left corner.
-void previewintro();
-
-// Whether DOSBox's configuration and its start-up batch take s as it is:
-// letters, digits and the marks only (no quotes, no %, no separators), not empty.
-bool dosboxplain(const std::string& s, const char* marks);
-
-// The DOSBox configuration for running program (a DOS file name) from the
-// directory mountpath as C:: a Sound Blaster 16, cycles that keep up with
-// the player's every frame, and DOSBox closing when the program ends.
-std::string dosboxconf(const std::string& mountpath, const std::string& program);
-
-// Run intro, a file of the current directory, in DOSBox and wait for it.
-// Returns DOSBox's exit status; 1 with a message on err when DOSBox is not
-// installed or can't be started.
-int playdosbox(const std::string& intro, FILE* err);
+// The last line the intro wrote to the console (its message), without the
+// line end.
+std::string play_lastline(const std::string& console);

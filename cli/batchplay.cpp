@@ -1,0 +1,112 @@
+#include "cli/batch.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "cli/names.h"
+#include "compiler/introcheck.h"
+#include "play/dosbox.h"
+#include "play/play.h"
+#include "shell/printable.h"
+
+namespace {
+
+// A whole number from lo to hi, or false.
+bool number(const char* s, long lo, long hi, long& v)
+{
+    char* endp = nullptr;
+    errno = 0;
+    v = std::strtol(s, &endp, 10);
+    return *s && !*endp && errno == 0 && v >= lo && v <= hi;
+}
+
+}  // namespace
+
+int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow)
+{
+    (void)out;
+    const char* usage =
+        "Usage: qz play [--dosbox | [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
+        "               [--key N] [--screen FILE]] [INTRO[.EXE]]\n";
+    playopts o;
+    bool dosbox = false;
+    const char* name = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        long n = 0;
+        auto takes = [&](int k) { return i + k < argc; };
+        if (a == "--dosbox")
+            dosbox = true;
+        else if ((a == "--shot" || a == "--dump") && takes(2)) {
+            if (!number(argv[i + 1], 1, 65535, n)) {
+                std::fprintf(err, "qz: %s %s: a frame is 1 to 65535\n", a.c_str(), printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.frames.push_back({(int)n, argv[i + 2], a == "--shot"});
+            i += 2;
+        } else if (a == "--wav" && takes(2)) {
+            char* endp = nullptr;
+            double sec = std::strtod(argv[i + 1], &endp);
+            if (!*argv[i + 1] || *endp || !(sec > 0 && sec <= 3600)) {
+                std::fprintf(err, "qz: --wav %s: give seconds, more than 0 and at most 3600\n",
+                             printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.wavseconds = sec;
+            o.wavfile = argv[i + 2];
+            i += 2;
+        } else if (a == "--key" && takes(1)) {
+            if (!number(argv[i + 1], 1, 65535, n)) {
+                std::fprintf(err, "qz: --key %s: a frame is 1 to 65535\n", printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.key = (int)n;
+            ++i;
+        } else if (a == "--screen" && takes(1)) {
+            o.screenfile = argv[++i];
+        } else if (!a.empty() && a[0] != '-' && !name) {
+            name = argv[i];
+        } else {
+            std::fprintf(err, "%s", usage);
+            return 2;
+        }
+    }
+    if (dosbox && (o.headless() || o.key)) {
+        std::fprintf(err, "qz: --shot, --dump, --wav, --key and --screen run on the built-in machine, not with --dosbox\n");
+        return 2;
+    }
+    std::string intro = name ? batchname(name, ".EXE", err)
+                             : onlyfile("*.EXE", "intro",
+                                        [](const char* n) { return upcase(n) != "QZ.EXE" && isintro(n); }, err);
+    if (intro.empty())
+        return 2;
+    std::string file = dos_resolve(intro.c_str());
+    if (dos::access(intro.c_str(), 0) != 0) {
+        std::fprintf(err, "qz: can't open %s\n", printable(intro).c_str());
+        return 1;
+    }
+    if (dosbox) {
+        // DOSBox's start-up batch runs the name as typed there: letters, digits
+        // and a few marks only (no %, which it would expand).
+        if (!dosboxplain(file, "._-")) {
+            std::fprintf(err, "qz: %s: DOSBox is given names of letters, digits, '_' and '-' only: rename it\n",
+                         printable(file).c_str());
+            return 1;
+        }
+    }
+    FILE* f = dos_fopen(file.c_str(), "rb");
+    introlayout l;
+    std::string why;
+    bool ok = f && introread(f, l, why);
+    if (f)
+        std::fclose(f);
+    if (!ok) {
+        std::fprintf(err, "qz: %s is no intro: %s\n", printable(file).c_str(),
+                     why.empty() ? "it can't be read" : why.c_str());
+        return 1;
+    }
+    if (dosbox)
+        return playdosbox(upcase(file), err);
+    o.intro = upcase(intro);
+    return playmachine(o, openwindow, err);
+}

@@ -1,0 +1,43 @@
+// What the commands share: the names they take, the one file of a kind in
+// the current directory, the project they load.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/pc/dos.h"
+
+std::string upcase(std::string s);
+
+// The base name of a DOS file name (up to its extension's dot).
+std::string namebase(const std::string& name);
+
+// The one file of the current directory that matches mask and passes test;
+// empty, with a message, when there is none or more than one.
+template <class testfn>
+std::string onlyfile(const char* mask, const char* what, testfn test, FILE* err)
+{
+    std::vector<std::string> found;
+    ffblk ff;
+    for (int r = findfirst(mask, &ff, 0); r == 0; r = findnext(&ff))
+        if (test(ff.ff_name))
+            found.push_back(ff.ff_name);
+    if (found.size() == 1)
+        return found[0];
+    if (found.empty())
+        std::fprintf(err, "qz: no %s in this directory: name one\n", what);
+    else {
+        std::string list;
+        for (auto& n : found)
+            list += (list.empty() ? "" : ", ") + n;
+        std::fprintf(err, "qz: %zu %ss in this directory (%s): name one\n", found.size(), what, list.c_str());
+    }
+    return "";
+}
+
+// The project file: loaded over the start-up values, as a short file in
+// the editor's load; size (when given) gets the file's size.
+bool loadproject(const std::string& project, FILE* err, long* size = nullptr);
+
+// Whether name is an intro executable with a valid offset table.
+bool isintro(const std::string& name);
