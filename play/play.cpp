@@ -88,7 +88,9 @@ std::string endmessage(const machineresult& r)
     case machine_timeout:
         return "the intro ran " + std::to_string(headless_limit_ns / 60000000000u) + " minutes without ending";
     case machine_cantload:
-    case machine_unprovided: return "the intro " + r.message;
+    case machine_unprovided:
+    case machine_fault:
+    case machine_overtime: return "the intro " + r.message;
     }
     return "";
 }

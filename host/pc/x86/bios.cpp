@@ -181,8 +181,10 @@ void int16()
     case 0x02: r.R_AL = pc.bda[0x17]; break;
     case 0x12: r.R_AX = pc.bda[0x17]; break;
     case 0x05:
-        host_pushkey(r.R_CX);
-        r.R_AL = 0;
+        // the BIOS's buffer holds 15 keys: AL=1 when it is full
+        r.R_AL = pc.keys.size() >= bios_keys;
+        if (!r.R_AL)
+            host_pushkey(r.R_CX);
         break;
     default: unprovided(0x16); break;
     }
@@ -226,7 +228,11 @@ void frame_setflag(uint16_t flag, bool on)
 
 void bios_tty(uint8_t c)
 {
-    vm.result.console += (char)c;
+    // what the program wrote, its last 64 KB at least
+    std::string& out = vm.result.console;
+    if (out.size() >= 2 * console_kept)
+        out.erase(0, out.size() - console_kept);
+    out += (char)c;
     if (biosvideomode() == mode_vga256)
         return;  // the graphics mode's text is not drawn
     uint8_t* t = activetext();

@@ -110,6 +110,15 @@ void vm_unprovided(const std::string& what)
     vm.stopping = true;
 }
 
+void vm_fault(const std::string& what)
+{
+    if (vm.stopping)
+        return;
+    vm.result.end = machine_fault;
+    vm.result.message = what;
+    vm.stopping = true;
+}
+
 void vm_exit(int code)
 {
     if (vm.stopping)
@@ -175,6 +184,8 @@ machineresult machine_run(const machineopts& opts)
             }
             if (opts.realtime && pc.fe)
                 escaped();
+            while (pc.keys.size() > bios_keys)
+                pc.keys.pop_back();  // a full buffer takes no more
         }
         sound(true);
         dos_closeall(vm.result.end == machine_exited || vm.result.end == machine_finished);

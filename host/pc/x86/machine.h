@@ -48,13 +48,15 @@ enum machineend {
     machine_timeout,     // the virtual clock reached limit_ns
     machine_cantload,    // the program could not be read or loaded (message)
     machine_unprovided,  // the program asked for something the machine does not provide (message)
+    machine_fault,       // the program did what a 386 refuses (message)
+    machine_overtime,    // the run reached its limit of real time (message)
 };
 
 struct machineresult {
     machineend end;
     int exitcode = 0;
     std::string message;   // what ended the run, when not the program ("asked for ...")
-    std::string console;   // what the program wrote to standard output and standard error
+    std::string console;   // what the program wrote to standard output and standard error (its last 64 KB at least)
     uint64_t instructions = 0, cycles = 0, ns = 0;
     // What the program left behind, against how it found the machine: the
     // interrupt masks of both controllers, the hardware interrupts' vectors

@@ -20,6 +20,7 @@ struct dosfile {
     bool capture = false;     // kept in memory (machineopts::captured)
     std::vector<uint8_t> data;
     size_t pos = 0;
+    uint64_t size = 0;        // a file of the directory's length, as the program wrote it
     void* newfile = nullptr;  // the dos_newfile of a created file
 };
 
@@ -35,6 +36,11 @@ struct x86machine {
     bool reppending = false;
     bool rep32 = false;
     uint32_t repcount = 0;
+    // a repetition done in pieces: those beyond this piece, where it starts,
+    // what ends it early (-1 nothing, 0 ZF clear, 1 ZF set), a piece just done
+    uint32_t repbeyond = 0, repstart = 0;
+    int repuntil = -1;
+    bool repcut = false;
     bool pushfpending = false;
     // the BIOS
     bool paletteload = true;      // INT 10h 1200h/31h: a mode set loads the default palette
@@ -42,6 +48,7 @@ struct x86machine {
     uint16_t psp = 0, env = 0;
     uint8_t breakcheck = 1;       // INT 21h 33h
     dosfile files[20];
+    uint64_t diskused = 0;        // what the files grew by in this run
     std::string programname;      // C:\NAME.EXE
     // real time (opts->realtime)
     uint64_t real0_us = 0, virt0_ns = 0;
@@ -71,6 +78,8 @@ void cpu_interrupt(uint8_t vector);
 // The run ends now with a message (the program asked for what the machine
 // does not provide).
 void vm_unprovided(const std::string& what);
+// The run ends now: the program did what a 386 refuses (message).
+void vm_fault(const std::string& what);
 // The run ends now: the program exited with code.
 void vm_exit(int code);
 
@@ -88,6 +97,10 @@ bool dos_load();
 // At the end: files the program left open are closed (created ones kept,
 // as DOS does, when it exited; dropped when the run was stopped).
 void dos_closeall(bool keep);
+// The keys the BIOS's buffer holds; what the program wrote to the console
+// is kept for its last this many bytes at least.
+constexpr size_t bios_keys = 15;
+constexpr size_t console_kept = 65536;
 // Console output (handles 1 and 2, INT 10h 0Eh): the character at the
 // cursor on the text screen, as the BIOS's teletype writes it.
 void bios_tty(uint8_t c);
