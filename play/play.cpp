@@ -126,6 +126,7 @@ int headless(const playopts& o, FILE* err)
         return got.size() == names.size() && wav.size() >= wavsamples && o.screenfile.empty();
     };
     m.limit_ns = headless_limit_ns;
+    m.timeout_ms = (uint64_t)(o.timeout ? o.timeout : play_timeout) * 1000;
     pc_poweron(false, false);
     machineresult r = machine_run(m);
 

@@ -20,9 +20,13 @@ struct playopts {
     double wavseconds = 0;     // --wav SECONDS FILE
     std::string wavfile;
     std::string screenfile;    // --screen FILE
+    int timeout = 0;           // --timeout SECONDS: a run without a display ends after that much real time (0: 60)
     // Without a display when any output is asked for; else in a window.
     bool headless() const { return !frames.empty() || !wavfile.empty() || !screenfile.empty(); }
 };
+
+// The real time a run without a display has by default, in seconds.
+constexpr int play_timeout = 60;
 
 // Opens the window a play shows in (start-up hands the window frontend's).
 using playwindow = frontend* (*)(const char** why);

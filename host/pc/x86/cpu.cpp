@@ -234,9 +234,10 @@ bool fpu(unsigned i, uint8_t op, uint8_t modrm)
     return false;
 }
 
-// The corrections of the instruction before: its repetitions counted, the
-// flags it pushed completed.
-void settle()
+// The corrections of the instruction before: its repetitions counted (a
+// piece of a longer one resumed unless it faulted), the flags it pushed
+// completed.
+void settle(bool faulted = false)
 {
     x86emu_regs_t& r = regs();
     if (vm.reppending) {
@@ -249,7 +250,7 @@ void settle()
             // unless its condition ended it
             const bool ended = left != 0 || (vm.repuntil >= 0 && ((r.R_FLG & F_ZF) != 0) == (vm.repuntil == 1));
             r.R_ECX = left + vm.repbeyond;
-            if (!ended) {
+            if (!ended && !faulted) {
                 r.R_EIP = vm.repstart;
                 vm.repcut = true;
             }
@@ -284,9 +285,10 @@ int codecheck(x86emu_t* e)
         settle();
     if (vm.stopping)
         return 1;
-    if (vm.repcut) {
+    if (vm.repcut || vm.hostwork >= cpu_slicework) {
         vm.repcut = false;
-        return 1;  // the slice ends between the pieces
+        vm.hostwork = 0;
+        return 1;  // the slice ends between the pieces, or after much work
     }
     for (;;) {
         if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
@@ -496,6 +498,23 @@ bool look(const uint8_t* code)
     }
 }
 
+// A fault that libx86emu raises with an error code (a general protection
+// fault: an offset past FFFFh) is entered as a 386 enters it in real mode,
+// without one: the frame is the return address and the flags only.
+int faulted(x86emu_t*, u8 vector, unsigned type)
+{
+    if (!(type & INTR_MODE_ERRCODE))
+        return 0;
+    settle(true);
+    x86emu_regs_t& r = regs();
+    if (type & INTR_MODE_RESTART) {
+        setseg(R_CS_INDEX, r.saved_cs);
+        r.R_EIP = r.saved_eip;
+    }
+    cpu_interrupt(vector);
+    return 1;
+}
+
 void mappages()
 {
     for (int p = 0; p < 256; ++p) {
@@ -524,8 +543,10 @@ void cpu_open()
     vm.emu = x86emu_new(0, 0);
     x86emu_set_memio_handler(vm.emu, memio);
     x86emu_set_code_handler(vm.emu, codecheck);
+    x86emu_set_intr_handler(vm.emu, faulted);
     vm.extra = 0;
     vm.reppending = vm.pushfpending = vm.repcut = false;
+    vm.hostwork = 0;
     vm.repbeyond = 0;
 }
 

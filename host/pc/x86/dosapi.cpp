@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "host/pc/dos.h"
@@ -185,6 +186,21 @@ bool iscaptured(const std::string& name)
     return std::find(c.begin(), c.end(), name) != c.end();
 }
 
+// A DOS device's name: NUL and CON are there (a file that is no file); the
+// others end the run. False when the run ends.
+bool device(const std::string& name, dosfile& f)
+{
+    int d = dos_device(name.c_str());
+    if (d > 2) {
+        vm_unprovided("the device " + name.substr(0, name.find('.')) + " (INT 21h function " +
+                      (r().R_AH == 0x3C ? "3Ch" : "3Dh") + ")");
+        return false;
+    }
+    f.device = d;
+    f.used = d != 0;
+    return true;
+}
+
 int freehandle()
 {
     for (int h = 5; h < 20; ++h)
@@ -206,9 +222,11 @@ void create()
     dosfile& f = vm.files[h];
     f = dosfile{};
     f.name = name;
-    if (iscaptured(name))
+    if (!device(name, f))
+        return;
+    if (!f.device && iscaptured(name))
         f.capture = true;
-    else {
+    else if (!f.device) {
         auto* nf = new dos_newfile;
         if (!dos_create(*nf, name.c_str())) {
             delete nf;
@@ -235,13 +253,23 @@ void open()
     int h = freehandle();
     if (h < 0)
         return fail(err_toomany);
+    dosfile dev;
+    if (!device(name, dev))
+        return;
+    if (dev.device) {
+        dev.name = name;
+        vm.files[h] = dev;
+        r().R_AX = (uint16_t)h;
+        return ok();
+    }
     FILE* fp = nullptr;
-    if (self && !vm.opts->programpath.empty())
+    if (self && !vm.opts->programpath.empty()) {
         fp = mode == 0 ? std::fopen(vm.opts->programpath.c_str(), "rb") : nullptr;
-    else
-        fp = dos_fopen(name.c_str(), mode == 0 ? "rb" : "r+b");
+        errno = EACCES;
+    } else
+        fp = dos_fopenbeneath(name.c_str(), mode != 0);
     if (!fp)
-        return fail(dos::access(name.c_str(), 0) == 0 ? err_denied : err_nofile);
+        return fail(errno == ENOENT ? err_nofile : err_denied);  // a link out of the folder: denied
     dosfile& f = vm.files[h];
     f = dosfile{};
     f.used = true;
@@ -257,6 +285,7 @@ void closefile(dosfile& f, bool keep)
     if (f.capture) {
         if (keep && vm.opts->onclose)
             vm.opts->onclose(f.name, f.data);
+    } else if (f.device) {
     } else if (f.created) {
         auto* nf = static_cast<dos_newfile*>(f.newfile);
         if (keep)
@@ -291,9 +320,15 @@ void read()
     dosfile* f = file(r().R_BX);
     if (!f)
         return fail(err_handle);
+    if (f->device == dev_con) {
+        vm_unprovided("INT 21h function 3Fh from the console (CON)");
+        return;
+    }
     std::vector<uint8_t> buf(n);
     size_t got;
-    if (f->capture) {
+    if (f->device == dev_nul)
+        got = 0;
+    else if (f->capture) {
         got = f->pos < f->data.size() ? std::min<size_t>(n, f->data.size() - f->pos) : 0;
         std::memcpy(buf.data(), f->data.data() + f->pos, got);
         f->pos += got;
@@ -306,6 +341,7 @@ void read()
     }
     for (size_t i = 0; i < got; ++i)
         wr8(at + (uint32_t)i, buf[i]);
+    vm.hostwork += got;
     r().R_AX = (uint16_t)got;
     ok();
 }
@@ -317,6 +353,7 @@ void write()
     std::vector<uint8_t> buf(n);
     for (size_t i = 0; i < n; ++i)
         buf[i] = rd8(at + (uint32_t)i);
+    vm.hostwork += n;
     uint16_t h = r().R_BX;
     if (h <= 2) {  // the console, as each of the three is (standard output may be sent to NUL)
         if (h != 1 || !vm.opts->stdout_nul)
@@ -333,6 +370,13 @@ void write()
     dosfile* f = file(h);
     if (!f)
         return fail(err_handle);
+    if (f->device) {
+        if (f->device == dev_con)
+            for (uint8_t c : buf)
+                bios_tty(c);
+        r().R_AX = n;
+        return ok();
+    }
     // What grows the file takes from the budget: past it the disk is full
     // (fewer bytes written; writing nothing, which sets the file's end at
     // the position, fails).
@@ -381,7 +425,9 @@ void seek()
     if (how > 2)
         return fail(err_function);
     int64_t pos;
-    if (f->capture) {
+    if (f->device)
+        pos = 0;
+    else if (f->capture) {
         int64_t from = how == 0 ? 0 : how == 1 ? (int64_t)f->pos : (int64_t)f->data.size();
         pos = from + off;
         if (pos < 0)

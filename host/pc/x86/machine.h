@@ -31,6 +31,7 @@ struct machineopts {
     bool realtime = false;     // paced against the frontend's clock, which shows it and gives the keys
     bool escstops = false;     // an Esc key ends the run at once (not given to the program)
     uint64_t limit_ns = 0;     // the run ends when the virtual clock passes this (0: no end)
+    uint64_t timeout_ms = 0;   // the run ends after this much real time (0: no end; a run paced by a frontend has none)
     // Files the program creates under these DOS names stay in memory, not in
     // the directory; each is handed over when the program closes it.
     std::vector<std::string> captured;

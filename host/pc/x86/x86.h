@@ -12,8 +12,10 @@
 #include "host/pc/x86/machine.h"
 
 // A DOS handle's file.
+enum { dev_nul = 1, dev_con = 2 };
 struct dosfile {
     bool used = false;
+    int device = 0;           // dev_nul, dev_con: a device, no file
     FILE* f = nullptr;        // a file of the directory
     bool created = false;     // made by function 3Ch: committed when closed (dos_create)
     std::string name;         // its DOS name
@@ -32,6 +34,10 @@ struct x86machine {
     uint8_t rom[0x10000];         // segment F000h: the BIOS's entry points
     uint64_t extra = 0;           // cycles beyond one an instruction (string repetitions)
     uint64_t base_ns = 0;         // the virtual clock's jumps
+    // bytes the services moved for the program since the last slice's end:
+    // past cpu_slicework the slice ends early, so that the run looks at the
+    // real clock however much one instruction asks of the host
+    uint64_t hostwork = 0;
     // the instruction that codecheck looked at, to count its repetitions
     bool reppending = false;
     bool rep32 = false;
@@ -64,6 +70,8 @@ void wr16(uint32_t linear, uint16_t v);
 inline uint32_t lin(uint16_t seg, uint16_t off) { return (uint32_t)seg * 16 + off; }
 void setseg(int index, uint16_t value);  // R_ES_INDEX ...
 
+constexpr uint64_t cpu_slicework = 4 << 20;
+
 // The cycles executed (instructions and string repetitions) and the clock.
 uint64_t cpu_cycles();
 uint64_t vm_now_ns();
@@ -78,6 +86,9 @@ void cpu_interrupt(uint8_t vector);
 // The run ends now with a message (the program asked for what the machine
 // does not provide).
 void vm_unprovided(const std::string& what);
+// An Esc in the key queue ends the run when the run is to stop on one
+// (escstops): true then, the key taken away, never given to the program.
+bool vm_escaped();
 // The run ends now: the program did what a 386 refuses (message).
 void vm_fault(const std::string& what);
 // The run ends now: the program exited with code.
