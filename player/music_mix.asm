@@ -128,8 +128,19 @@ mix_init:
         cmp     bx, 32
         jb      .ft
         ; the song from its start: speed 6, 125 BPM, its first row on the first tick
-        mov     word [mt_speed], 6 + 125 * 256
+        ; (or the 15-sample form's CIA count: count / 709379 s a tick, in
+        ; samples count * 100000 / 6384411)
+        mov     byte [mt_speed], 6
         mov     byte [mt_count], 5
+        mov     al, 125
+        call    set_bpm
+        movzx   eax, word [mod_cia]
+        test    eax, eax
+        jz      .bpm
+        imul    eax, eax, 100000
+        mov     [tnum], eax
+        mov     dword [tden], 6384411
+.bpm:
         ret
 
 ; CX samples into the ring from wpos on, the song's ticks between them
