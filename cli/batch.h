@@ -33,3 +33,7 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err);
 // at most 3; ext is added when it has none. Empty, with a message on err,
 // when the name can't be one.
 std::string batchname(const char* arg, const char* ext, FILE* err);
+
+// qz text IN OUT[.TXT]: a UTF-8 (or code page 437) text, from any host path,
+// into the intro's text in code page 437; the changes it made on out.
+int batchtext(int argc, char** argv, FILE* out, FILE* err);

@@ -30,6 +30,7 @@ static void usage(FILE* out)
                  "       qz play [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
                  "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
+                 "       qz text IN OUT[.TXT]\n"
                  "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
                  "\n"
@@ -55,6 +56,8 @@ static void usage(FILE* out)
                  "    --key N                a key after frame N\n"
                  "    --screen FILE          the text screen the intro leaves, and its end\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
+                 "  text        turn a UTF-8 or code page 437 text into the intro's text\n"
+                 "              (.TXT): code page 437, line ends a space; lists what changed\n"
                  "  inspect     print the offset table of an intro executable and the\n"
                  "              size of every block\n"
                  "\n"
@@ -74,6 +77,8 @@ int main(int argc, char** argv)
         return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return batchtext(argc - 2, argv + 2, stdout, stderr);
 
     bool mono = false, window = false;
     std::string project;

@@ -200,6 +200,59 @@ TEST_F(batch, ansi_writes_a_screen_block)
     EXPECT_EQ(readfile("ART.ANS").size(), tall.size());
 }
 
+TEST_F(batch, ansi_takes_utf8_art_a_character_a_cell)
+{
+    // ┌─┐ in blue, then "é…" (one cell each), with a SAUCE record behind it.
+    std::string art = "\x1b[34m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n\xc3\xa9\xe2\x80\xa6x";
+    std::string sauce = "SAUCE00" + std::string(121, ' ');
+    writefile("BOX.ANS", art + "\x1a" + sauce);
+    ran r = run(batchansi, {"BOX.ANS"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qz: BOX.ANS is UTF-8: taken character by character into code page 437\n"
+                     "  U+2026 has no equivalent: ?, 1 time\nqz: wrote BOX.BIN\n");
+    bytes screen = readfile("BOX.BIN");
+    ASSERT_EQ(screen.size(), 4000u);
+    const uint8_t row0[] = {0xDA, 0x01, 0xC4, 0x01, 0xBF, 0x01, ' ', 0x07};
+    const uint8_t row1[] = {0x82, 0x01, '?', 0x01, 'x', 0x01, ' ', 0x07};
+    EXPECT_EQ(bytes(screen.begin(), screen.begin() + 8), bytes(row0, row0 + 8));
+    EXPECT_EQ(bytes(screen.begin() + 160, screen.begin() + 168), bytes(row1, row1 + 8));
+}
+
+TEST_F(batch, text_converts_to_the_intros_text)
+{
+    writefile("NOTES.MD", std::string("Caf\xc3\xa9 \xe2\x80\x93 open\r\nlate\xe2\x80\xa6\n"));
+    writefile("HUGE.TXT", std::string(70000, 'x'));
+    writefile("KEEP.TXT", std::string("kept"));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"NOTES.MD", "scroll"}, 0,
+         "qz: wrote SCROLL.TXT: 19 bytes from UTF-8; what the code page lacks:\n"
+         "  \xe2\x80\x93 U+2013 to -, 1 time\n  \xe2\x80\xa6 U+2026 to ..., 1 time\n",
+         ""},
+        {{"NOTES.MD"}, 2, "", "Usage: qz text IN OUT[.TXT]\n"},
+        {{"NOTES.MD", "sub/KEEP"}, 2, "", "qz: sub/KEEP: give a file name of the current directory\n"},
+        {{"NOTES.MD", "LONGERNAME"}, 2, "",
+         "qz: LONGERNAME: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{"NONE.MD", "KEEP"}, 1, "", "qz: can't open NONE.MD\n"},
+        {{"HUGE.TXT", "KEEP"}, 1, "",
+         "qz: HUGE.TXT: 70000 bytes in code page 437, more than the 65535 an intro's text holds\n"},
+        {{"KEEP.TXT", "keep"}, 1, "", "qz: KEEP.TXT is the text itself: give another output name\n"},
+    };
+    for (auto& c : cases) {
+        ran r = run(batchtext, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    std::string scroll = "Caf\x82 - open late...";
+    EXPECT_EQ(readfile("SCROLL.TXT"), bytes(scroll.begin(), scroll.end()));
+    EXPECT_EQ(readfile("KEEP.TXT"), bytes({'k', 'e', 'p', 't'}));  // no failure touched it
+}
+
 TEST_F(batch, a_stub_that_is_not_a_dos_program_is_refused_before_anything_is_written)
 {
     saveproject("DEMO.QZ");
