@@ -1,5 +1,9 @@
 #include "cli/names.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 #include "cli/batch.h"
 #include "compiler/introcheck.h"
 #include "project/projfile.h"
@@ -92,4 +96,29 @@ bool writedosfile(const std::string& name, const uint8_t* data, size_t n, FILE* 
     if (!ok)
         std::fprintf(err, "qz: can't write %s\n", name.c_str());
     return ok;
+}
+
+bool parsenumber(const char* arg, int lo, int hi, int& v, const char* what, FILE* err)
+{
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(arg, &end, 10);
+    if (end == arg || *end || errno || n < lo || n > hi || !std::isdigit((unsigned char)arg[0])) {
+        std::fprintf(err, "qz: %s: %s is a number from %d to %d\n", printable(arg).c_str(), what, lo, hi);
+        return false;
+    }
+    v = (int)n;
+    return true;
+}
+
+bool parsepair(const char* arg, int& x, int& y, const char* what, FILE* err)
+{
+    std::string a = arg;
+    size_t comma = a.find(',');
+    if (comma == std::string::npos) {
+        std::fprintf(err, "qz: %s: %s is X,Y\n", printable(arg).c_str(), what);
+        return false;
+    }
+    std::string xs = a.substr(0, comma), ys = a.substr(comma + 1);
+    return parsenumber(xs.c_str(), 0, 319, x, what, err) && parsenumber(ys.c_str(), 0, 199, y, what, err);
 }
