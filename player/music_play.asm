@@ -38,7 +38,6 @@ CH_SIZE         equ 48
 
 section bss
 mt_speed        resb    1
-mt_bpm          resb    1
 mt_count        resb    1
 mt_pos          resb    1
 mt_row          resb    1
@@ -49,7 +48,10 @@ mt_pdel         resb    1
 mt_pdel2        resb    1
         alignb  2
 tleft           resw    1
-tacc            resw    1
+        alignb  4
+tacc            resd    1
+tnum            resd    1               ; a tick is tnum / tden samples
+tden            resd    1
 chans           resb    8 * CH_SIZE
 pertab          resw    16 * 36
 section text
@@ -100,14 +102,20 @@ mus_tick:
 .next:
         call    next_pos
 .len:
-        mov     ax, [tacc]
-        add     ax, MUS_RATE5
-        xor     dx, dx
-        movzx   cx, byte [mt_bpm]
-        add     cx, cx
-        div     cx
+        mov     eax, [tacc]
+        add     eax, [tnum]
+        xor     edx, edx
+        div     dword [tden]
         mov     [tleft], ax
-        mov     [tacc], dx
+        mov     [tacc], edx
+        ret
+
+; AL = BPM: a tick of rate * 2.5 / BPM samples
+set_bpm:
+        mov     dword [tnum], MUS_RATE5
+        movzx   eax, al
+        add     eax, eax
+        mov     [tden], eax
         ret
 
 ; the next order, at the row a break asked for; after the last order the
@@ -170,7 +178,7 @@ row_chan:
         jz      .nosmp
         mov     [si + c_sample], al
         movzx   bx, al
-        shl     bx, 4
+        shl     bx, 5
         mov     al, [smp + bx + S_VOL]
         mov     [si + c_vol], al
         mov     al, [smp + bx + S_FINE]
@@ -284,7 +292,7 @@ retrig:
 ; starts at its loop, another one is silent
 start_at:
         movzx   bx, byte [si + c_sample]
-        shl     bx, 4
+        shl     bx, 5
         mov     ecx, [smp + bx + S_LEN]
         mov     edx, [smp + bx + S_REP]
         mov     [si + m_end], ecx
@@ -363,7 +371,8 @@ fx_speed:
         mov     byte [mt_count], 0
         ret
 .bpm:
-        mov     [mt_bpm], ah
+        mov     al, ah
+        jmp     set_bpm
 .r:
         ret
 

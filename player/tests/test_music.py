@@ -7,7 +7,7 @@ given back on every way out.
                   [--engine machine --machine QZMACHINE | --engine dosbox] CASE
 
 CASE: music (notes, chords, slides, order jumps, speed and tempo, 8 and 6
-channels, the signatures, samples that do not fit), cards (other Sound
+channels, the signatures, the 15-sample form, samples that do not fit), cards (other Sound
 Blasters and interrupt lines), ends (the ways out while the music plays),
 silent (every way without music) run on either engine; cards (other
 cards than the machine's Sound Blaster 16) and ends (TRUN's break and error
@@ -279,6 +279,28 @@ def song_signature(sig):
     return s
 
 
+def song_form15():
+    """The 15-sample form: no signature, the tempo byte 100 (a tick of
+    (240 - 100) * 122 / 709379 s), a sample that plays its loop alone (its
+    start in bytes: 2048, the half an octave up) and one without a loop."""
+    m = modgen.Module(samples=15)
+    halves = m.sample(modgen.sine(32) * 64 + modgen.sine(16) * 128, loop=(2048, 2048))
+    plain = m.sample(modgen.square(32) * 200)
+    m.restart = 100
+    p = m.pattern()
+    note(p, 0, 0, "C-2", halves, 3)
+    note(p, 4, 1, "E-2", plain, 3)
+    note(p, 8, 2, "G-2", halves, 3)
+    p[12][3] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    row = 6 * 140 * 122 / 709379.0
+    s = Song("FORM15", m, 12 * row)
+    s.notes = [(0, 3 * row, [2 * hz("C-2")]), (4 * row, 7 * row, [hz("E-2")]),
+               (8 * row, 11 * row, [2 * hz("G-2")])]
+    s.onsets = 3
+    return s
+
+
 def song_memory():
     """Five samples of 131070 bytes (the largest a module holds): the first
     ones fit in memory, the last does not and stays silent; a note started
@@ -445,7 +467,7 @@ def case_music(args):
     play(work, [song_notes(), song_slides(), song_order(), song_effects(), song_channels(8),
                 song_channels(6),
                 song_signature(b"M!K!"), song_signature(b"FLT4"), song_signature(b"4CHN"),
-                song_memory()])
+                song_form15(), song_memory()])
 
 
 def case_cards(args):
@@ -552,6 +574,7 @@ def case_silent(args):
     skip_if_missing(need_openmpt=False)
     work = test_player.Work(args)
     good = song_notes().module.bytes()
+    form15 = song_form15().module.bytes()
     npat_end = 1084 + 1024                    # one pattern of four channels
 
     def patched(pos, value, data=good):
@@ -576,6 +599,11 @@ def case_silent(args):
         ("PATMORE", patched(952 + 5, b"\x01"), []),      # a second pattern the file lacks
         ("SMPEND", good[:-1], []),
         ("SMPLEN", patched(42, struct.pack(">H", 17)), []),  # sample 1 longer than the file
+        # 15-sample forms the player does not take (as `qz check` says)
+        ("FINE15", patched(20 + 24, b"\x01", form15), []),
+        ("VOL15", patched(20 + 25, b"\x41", form15), []),
+        ("TEMPO15", patched(471, b"\xf0", form15), []),
+        ("ORDER15", patched(472 + 127, b"\x40", form15), []),
     ]
     frames = 30
     blaster = "SET BLASTER=A220 I7 D1 H5 T6"
