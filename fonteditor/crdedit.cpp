@@ -72,7 +72,7 @@ bool savecrd(const crdfile& t)
     crdprompt("Save : [        ].CRD", name);
     saveresult r = crd_save(name, t);
     savemessage(r);
-    return r == save_ok;
+    return r == saveresult::ok;
 }
 
 bool loadcrd(crdfile& t)

@@ -56,7 +56,7 @@ void saveintro()
     uint8_t img[projsize];
     packintro(img);
     saveresult r = savefile(name, img, projsize);
-    if (r != save_ok) {
+    if (r != saveresult::ok) {
         savemessage(r);
         return;
     }

@@ -4,14 +4,14 @@
 #pragma once
 #include <cstddef>
 
-enum saveresult {
-    save_ok,
-    save_cantopen,   // the file can't be created (a name DOS can't hold, a directory, no write access)
-    save_cantwrite,  // writing or finishing it failed (a full disk)
+enum class saveresult {
+    ok,
+    cantopen,   // the file can't be created (a name DOS can't hold, a directory, no write access)
+    cantwrite,  // writing or finishing it failed (a full disk)
 };
 
 saveresult savefile(const char* name, const void* data, size_t n);
 
 // "Can't open file!" or "Can't write file!" at the top-left corner in 0Fh;
-// nothing for save_ok.
+// nothing for ok.
 void savemessage(saveresult r);

@@ -234,7 +234,7 @@ TEST_F(crdeditor, load_reads_a_file_and_a_two_byte_file_changes_only_the_size)
     crd_set(full.crds, 'A' - 32, 10, 20);
     crd_set(full.crds, 'b' - 32, 330, 40);
     full.crds[285] = 0x77;
-    ASSERT_EQ(crd_save("FULL.CRD", full), save_ok);
+    ASSERT_EQ(crd_save("FULL.CRD", full), saveresult::ok);
     writefile("SMALL.CRD", std::vector<uint8_t>{9, 14});
 
     enter();
@@ -272,7 +272,7 @@ TEST_F(crdeditor, copy_questions_confirm_with_y_or_Y_only)
     crd_set(start.crds, 'b' - 32, 3, 4);   // B not set: PgDn clears b
     crd_set(start.crds, 'z' - 32, 5, 6);
     crd_set(start.crds, '1' - 32, 7, 8);
-    ASSERT_EQ(crd_save("START.CRD", start), save_ok);
+    ASSERT_EQ(crd_save("START.CRD", start), saveresult::ok);
     crdfile down = start, up = start;
     crd_uppertolower(down.crds);
     crd_lowertoupper(up.crds);
