@@ -1,5 +1,7 @@
 #include "play/dosbox.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,8 +20,10 @@ std::string dosboxconf(const std::string& mountpath, const std::string& program)
 {
     // cycles: the player's worst frame measured needs 4000 a millisecond;
     // 10000 leaves room for the music and costs a modern PC little.
+    // priority: DOSBox's default raises its own, and as root qz's with it.
     return "[sdl]\n"
            "fullscreen=false\n"
+           "priority=normal,normal\n"
            "autolock=false\n"
            "waitonerror=false\n"
            "[dosbox]\n"
@@ -84,8 +88,11 @@ int playdosbox(const std::string& intro, FILE* err)
         return 1;
     }
     std::string why;
-    int status = host_run({dosbox, "-conf", conf}, why);
+    int endsig = 0;
+    int status = host_run({dosbox, "-conf", conf}, why, &endsig);
     host_removetree(tmp);
+    if (endsig)
+        raise(endsig);  // asked to end while DOSBox ran: now that it and its files are gone
     if (status < 0) {
         std::fprintf(err, "qz: can't start %s: %s\n", dosbox.c_str(), why.c_str());
         return 1;
