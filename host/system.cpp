@@ -153,6 +153,12 @@ int host_run(const std::vector<std::string>& argv, std::string& why, int* endsig
     return status;
 }
 
+void host_endby(int sig)
+{
+    if (sig > 0)
+        ::raise(sig);
+}
+
 std::string host_tempdir()
 {
     const char* tmp = std::getenv("TMPDIR");

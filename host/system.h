@@ -19,6 +19,10 @@ std::string host_which(const char* program);
 // caller to raise once it has cleaned up (0 when none came).
 int host_run(const std::vector<std::string>& argv, std::string& why, int* endsig = nullptr);
 
+// End the program by sig after its clean-up, the way the signal would have
+// (through the handlers of the program's that are installed).
+void host_endby(int sig);
+
 // A fresh directory of the user's own for one run's files (empty on failure),
 // and its removal with everything in it (links are removed, not followed).
 std::string host_tempdir();

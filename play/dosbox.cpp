@@ -1,7 +1,5 @@
 #include "play/dosbox.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,8 +89,7 @@ int playdosbox(const std::string& intro, FILE* err)
     int endsig = 0;
     int status = host_run({dosbox, "-conf", conf}, why, &endsig);
     host_removetree(tmp);
-    if (endsig)
-        raise(endsig);  // asked to end while DOSBox ran: now that it and its files are gone
+    host_endby(endsig);  // asked to end while DOSBox ran: now that it and its files are gone
     if (status < 0) {
         std::fprintf(err, "qz: can't start %s: %s\n", dosbox.c_str(), why.c_str());
         return 1;

@@ -37,8 +37,8 @@ TEST(hostrun, signals_to_us_are_passed_on_and_waited_for)
         {"kill -TERM $PPID; exec sleep 20", 128 + SIGTERM, SIGTERM, 0, 5},
         {"kill -HUP $PPID; exec sleep 20", 128 + SIGHUP, SIGHUP, 0, 5},
         {"kill -s RTMIN $PPID; exec sleep 20", 128 + SIGRTMIN, SIGRTMIN, 0, 5},
-        // It takes its time to end (the trap runs after the sleep): waited for.
-        {"trap 'exit 7' INT; kill -INT $PPID; sleep 0.5", 7, SIGINT, 0.4, 5},
+        // It takes its time to end: waited for.
+        {"trap 'sleep 0.5; exit 7' INT; kill -INT $PPID; while :; do sleep 0.05; done", 7, SIGINT, 0.45, 5},
         // It won't end: killed after the grace time.
         {"trap '' TERM; kill -TERM $PPID; exec sleep 20", 128 + SIGKILL, SIGTERM, 4.5, 15},
     };
