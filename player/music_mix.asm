@@ -122,7 +122,7 @@ mix_init:
         shr     eax, 15
         stosw
         add     si, 2
-        cmp     si, 72
+        cmp     si, NOTES * 2
         jb      .pn
         add     bx, 2
         cmp     bx, 32
@@ -131,6 +131,16 @@ mix_init:
         ; (or the 15-sample form's CIA count: count / 709379 s a tick, in
         ; samples count * 100000 / 6384411)
         mov     byte [mt_speed], 6
+        ; the slides kept to ProTracker's periods with 4 channels and notes
+        ; in its octaves, else to the tables' (as libopenmpt plays them)
+        mov     dword [perlo], 113 + 856 * 65536
+        cmp     byte [nchan], 4
+        jne     .wide
+        cmp     byte [widenotes], 0
+        je      .lim
+.wide:
+        mov     dword [perlo], PERMIN + PERMAX * 65536
+.lim:
         mov     byte [mt_count], 5
         mov     al, 125
         call    set_bpm
@@ -234,9 +244,9 @@ mix_chan:
         mov     ax, [si + c_outper]
         test    ax, ax
         jz      .ret
-        cmp     ax, 56
+        cmp     ax, PERMIN
         jae     .per
-        mov     ax, 56
+        mov     ax, PERMIN
 .per:
         cmp     ax, [si + m_lastper]
         je      .vol
