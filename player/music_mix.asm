@@ -268,11 +268,14 @@ mix_chan:
         mov     ebx, [si + m_end]
         cmp     eax, ebx
         jb      .in
+        cmp     byte [si + m_queued], 0
+        jne     .swap
         mov     edx, [si + m_rep]
         test    edx, edx
         jz      .off
 .wrap:
         sub     eax, edx
+.inloop:
         cmp     eax, ebx
         jae     .wrap
         mov     [si + m_pos], eax
@@ -368,5 +371,21 @@ mix_chan:
 .off:
         mov     word [si + m_seg], 0
         ret
+.swap:                                  ; the queued sample's loop from its start on
+        mov     byte [si + m_queued], 0
+        sub     eax, ebx                ; past the end
+        mov     ebx, [si + m_qend]
+        mov     edx, [si + m_qrep]
+        mov     [si + m_end], ebx
+        mov     [si + m_rep], edx
+        mov     di, [si + m_qseg]
+        mov     [si + m_seg], di
+        test    di, di
+        jz      .off
+        test    edx, edx
+        jz      .off
+        add     eax, ebx
+        sub     eax, edx
+        jmp     .inloop
 
 mx_entry        dw      mix_chan.a, mix_chan.d, mix_chan.c, mix_chan.b

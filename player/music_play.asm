@@ -34,7 +34,11 @@ m_pos           equ 32                  ; bytes from the sample's start
 m_end           equ 36
 m_rep           equ 40
 m_step          equ 44                  ; bytes a sample, 16.16
-CH_SIZE         equ 48
+m_qend          equ 48                  ; the sample that a sample number
+m_qrep          equ 52                  ; without a note queued: it takes
+m_qseg          equ 56                  ; over where the playing one stops
+m_queued        equ 58
+CH_SIZE         equ 60
 
 section bss
 mt_speed        resb    1
@@ -185,6 +189,15 @@ row_chan:
         mov     [si + c_vol], al
         mov     al, [smp + bx + S_FINE]
         mov     [si + c_fine], al
+        ; queued for where the playing sample stops (a note starts it at
+        ; once instead)
+        mov     ax, [smp + bx + S_SEG]
+        mov     [si + m_qseg], ax
+        mov     eax, [smp + bx + S_LEN]
+        mov     [si + m_qend], eax
+        mov     eax, [smp + bx + S_REP]
+        mov     [si + m_qrep], eax
+        mov     byte [si + m_queued], 1
 .nosmp:
         mov     ax, [si + c_cmd]        ; AL = command, AH = parameter
         cmp     al, 9
@@ -300,6 +313,7 @@ start_at:
         mov     [si + m_end], ecx
         mov     [si + m_rep], edx
         mov     word [si + m_frac], 0
+        mov     byte [si + m_queued], 0
         mov     bx, [smp + bx + S_SEG]
         cmp     eax, ecx
         jb      .in
