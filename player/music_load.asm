@@ -38,6 +38,7 @@ nchan           resb    1
 songlen         resb    1
 restart         resb    1
 nsamples        resb    1               ; 31 or 15
+widenotes       resb    1               ; a note outside C-1 to B-3
         alignb  2
 mod_cia         resw    1               ; the 15-sample form's tick in CIA counts, 0 = by BPM
 headsize        resw    1
@@ -459,7 +460,7 @@ mread:
 .ret:
         ret
 
-; every pattern cell from the file's form to note (1 to 36, 0 for none),
+; every pattern cell from the file's form to note (1 to NOTES, 0 for none),
 ; sample, command, parameter; a period goes to the first note of the
 ; table at or above its pitch (B-3 below the table)
 cells:
@@ -468,7 +469,7 @@ cells:
         mov     es, ax
         mov     fs, ax
         xor     di, di
-        mov     al, 35
+        mov     al, NOTES - 1
 .map:
         movzx   bx, al
         add     bx, bx
@@ -501,6 +502,13 @@ cells:
         xor     ah, ah
         test    bx, bx
         jz      .nonote
+        cmp     bx, 113
+        jb      .wide
+        cmp     bx, 856
+        jbe     .in
+.wide:
+        mov     byte [widenotes], 1     ; a note outside ProTracker's octaves
+.in:
         mov     ah, [fs:bx]
         inc     ah
 .nonote:
@@ -520,10 +528,14 @@ cells:
 
 s_blaster       db      'BLASTER='
 dma_pages       db      87h, 83h, 81h, 82h
-; periods of finetune 0, C-1 to B-3
-p0              dw      856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453
+; periods of finetune 0, C-0 to B-5 (ProTracker's own are C-1 to B-3)
+p0              dw      1712, 1616, 1525, 1440, 1357, 1281, 1209, 1141, 1077, 1017, 961, 907
+                dw      856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453
                 dw      428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226
                 dw      214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113
+                dw      107, 101, 95, 90, 85, 80, 75, 71, 67, 63, 60, 56
+                dw      53, 50, 47, 45, 42, 40, 37, 35, 33, 31, 30, 28
+NOTES           equ     ($ - p0) / 2
 ; 2 ^ (-f / 96) * 32768 for the finetunes 0 to 7, -8 to -1
 ftmul           dw      32768, 32532, 32298, 32066, 31835, 31606, 31379, 31153
                 dw      34716, 34467, 34219, 33973, 33728, 33486, 33245, 33005

@@ -122,7 +122,7 @@ mix_init:
         shr     eax, 15
         stosw
         add     si, 2
-        cmp     si, 72
+        cmp     si, NOTES * 2
         jb      .pn
         add     bx, 2
         cmp     bx, 32
@@ -131,6 +131,16 @@ mix_init:
         ; (or the 15-sample form's CIA count: count / 709379 s a tick, in
         ; samples count * 100000 / 6384411)
         mov     byte [mt_speed], 6
+        ; the slides kept to ProTracker's periods with 4 channels and notes
+        ; in its octaves, else to the tables' (as libopenmpt plays them)
+        mov     dword [perlo], 113 + 856 * 65536
+        cmp     byte [nchan], 4
+        jne     .wide
+        cmp     byte [widenotes], 0
+        je      .lim
+.wide:
+        mov     dword [perlo], PERMIN + PERMAX * 65536
+.lim:
         mov     byte [mt_count], 5
         mov     al, 125
         call    set_bpm
@@ -234,9 +244,9 @@ mix_chan:
         mov     ax, [si + c_outper]
         test    ax, ax
         jz      .ret
-        cmp     ax, 56
+        cmp     ax, PERMIN
         jae     .per
-        mov     ax, 56
+        mov     ax, PERMIN
 .per:
         cmp     ax, [si + m_lastper]
         je      .vol
@@ -258,11 +268,14 @@ mix_chan:
         mov     ebx, [si + m_end]
         cmp     eax, ebx
         jb      .in
+        cmp     byte [si + m_queued], 0
+        jne     .swap
         mov     edx, [si + m_rep]
         test    edx, edx
         jz      .off
 .wrap:
         sub     eax, edx
+.inloop:
         cmp     eax, ebx
         jae     .wrap
         mov     [si + m_pos], eax
@@ -358,5 +371,21 @@ mix_chan:
 .off:
         mov     word [si + m_seg], 0
         ret
+.swap:                                  ; the queued sample's loop from its start on
+        mov     byte [si + m_queued], 0
+        sub     eax, ebx                ; past the end
+        mov     ebx, [si + m_qend]
+        mov     edx, [si + m_qrep]
+        mov     [si + m_end], ebx
+        mov     [si + m_rep], edx
+        mov     di, [si + m_qseg]
+        mov     [si + m_seg], di
+        test    di, di
+        jz      .off
+        test    edx, edx
+        jz      .off
+        add     eax, ebx
+        sub     eax, edx
+        jmp     .inloop
 
 mx_entry        dw      mix_chan.a, mix_chan.d, mix_chan.c, mix_chan.b

@@ -5,7 +5,7 @@
 ; the mixer plays (m_*).  A tick's length in samples comes from the tempo:
 ; rate * 2.5 / BPM, the remainders carried on.
 
-c_note          equ 0                   ; the row's cell: note 1..36 or 0,
+c_note          equ 0                   ; the row's cell: note 1..NOTES or 0,
 c_smp           equ 1                   ; sample, command, parameter
 c_cmd           equ 2
 c_par           equ 3
@@ -34,7 +34,11 @@ m_pos           equ 32                  ; bytes from the sample's start
 m_end           equ 36
 m_rep           equ 40
 m_step          equ 44                  ; bytes a sample, 16.16
-CH_SIZE         equ 48
+m_qend          equ 48                  ; the sample that a sample number
+m_qrep          equ 52                  ; without a note queued: it takes
+m_qseg          equ 56                  ; over where the playing one stops
+m_queued        equ 58
+CH_SIZE         equ 60
 
 section bss
 mt_speed        resb    1
@@ -53,7 +57,9 @@ tacc            resd    1
 tnum            resd    1               ; a tick is tnum / tden samples
 tden            resd    1
 chans           resb    8 * CH_SIZE
-pertab          resw    16 * 36
+pertab          resw    16 * NOTES
+perlo           resw    1               ; the slides' limits
+perhi           resw    1
 section text
 
 ; one tick; then the length of the next one
@@ -183,6 +189,15 @@ row_chan:
         mov     [si + c_vol], al
         mov     al, [smp + bx + S_FINE]
         mov     [si + c_fine], al
+        ; queued for where the playing sample stops (a note starts it at
+        ; once instead)
+        mov     ax, [smp + bx + S_SEG]
+        mov     [si + m_qseg], ax
+        mov     eax, [smp + bx + S_LEN]
+        mov     [si + m_qend], eax
+        mov     eax, [smp + bx + S_REP]
+        mov     [si + m_qrep], eax
+        mov     byte [si + m_queued], 1
 .nosmp:
         mov     ax, [si + c_cmd]        ; AL = command, AH = parameter
         cmp     al, 9
@@ -245,7 +260,7 @@ outputs:
 ; the channel's note at its finetune -> AX
 note_period:
         movzx   bx, byte [si + c_fine]
-        imul    bx, bx, 72
+        imul    bx, bx, NOTES * 2
         movzx   ax, byte [si + c_note]
         add     bx, ax
         add     bx, ax
@@ -256,9 +271,9 @@ note_period:
 ; or above its pitch (the last one when none is), CX = entries behind it
 find_note:
         movzx   di, byte [si + c_fine]
-        imul    di, di, 72
+        imul    di, di, NOTES * 2
         add     di, pertab
-        mov     cx, 35
+        mov     cx, NOTES - 1
 .f:
         cmp     bx, [di]
         jae     .r
@@ -298,6 +313,7 @@ start_at:
         mov     [si + m_end], ecx
         mov     [si + m_rep], edx
         mov     word [si + m_frac], 0
+        mov     byte [si + m_queued], 0
         mov     bx, [smp + bx + S_SEG]
         cmp     eax, ecx
         jb      .in
@@ -502,24 +518,24 @@ fx_arp:
 .r:
         ret
 
-; 1xx, E1x: period down to 113
+; 1xx, E1x: period down to perlo
 fx_up:
         movzx   dx, ah
         mov     ax, [si + c_period]
         sub     ax, dx
-        cmp     ax, 113
+        cmp     ax, [perlo]
         jge     setper
-        mov     ax, 113
+        mov     ax, [perlo]
         jmp     setper
 
-; 2xx, E2x: period up to 856
+; 2xx, E2x: period up to perhi
 fx_down:
         movzx   dx, ah
         mov     ax, [si + c_period]
         add     ax, dx
-        cmp     ax, 856
+        cmp     ax, [perhi]
         jbe     setper
-        mov     ax, 856
+        mov     ax, [perhi]
 setper:
         mov     [si + c_period], ax
         mov     [si + c_outper], ax

@@ -308,7 +308,7 @@ pendingfile pending[maxpending];
 
 void removepending() { dos_removepending(); }
 
-constexpr int nsig = 65;
+constexpr int nsig = endsignals_max;
 struct sigaction before[nsig];
 
 // Remove the temps, then the action that was there before ours (a
@@ -349,8 +349,7 @@ void guardpending()
         return;
     done = true;
     std::atexit(removepending);
-    for (int sig : stopsignals)
-        catchend(sig, false);
+    forstopsignals([](int sig) { catchend(sig, false); });
     for (int sig : faultsignals)
         catchend(sig, true);
 }

@@ -11,13 +11,15 @@
             shows, a key ends it and its ANSI screen stays until the next key;
             Esc ends a play at once; without an audio device it plays silent
             and says so once
-  dosbox    --dosbox: the intro in DOSBox's window, ended by a real key;
-            without DOSBox the package to install
+  dosbox    --dosbox: the intro in DOSBox's window, ended by a real key,
+            qz's priority as it was; stopped by a signal, DOSBox ends and its
+            directory goes; without DOSBox the package to install
 
 usage: play_test.py QZ DEMODIR STUB CASE      (exit 77: skipped)
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -332,17 +334,53 @@ def case_dosbox():
     if r.returncode != 1 or "package dosbox" not in r.stderr:
         fail(f"without DOSBox: status {r.returncode}, {r.stderr!r}")
     env = session.start_display(SDL_AUDIODRIVER="dummy", HOME=work, TMPDIR=scratch)
+    started = os.nice(0)
     p, win = start_play(env, "DOSBox", "--dosbox")
     wait_lit(env, win, lambda lit: lit > 0.5, "the intro's picture in DOSBox")
     session.xdo("windowfocus", "--sync", win)
     time.sleep(1.0)
+    # DOSBox sets the priority of its whole process group (when root) as its
+    # window gains the focus: ours asks for the normal one, which qz and this
+    # test started with.
+    if started == 0 and (nice(p.pid), os.nice(0)) != (0, 0):
+        fail(f"DOSBox reniced its process group: qz runs at {nice(p.pid)}, this test at {os.nice(0)}")
     session.xdo("key", "space")
     status, said = wait_end(p, "after the key")
     if status != 0:
         fail(f"qz play --dosbox returned {status}: {said}")
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print("dosbox: the intro showed, ended on a key, returned 0")
+
+    # qz stopped by a signal: passed on to DOSBox, which ends, and its
+    # directory is removed; then qz ends by the same signal.
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        p, win = start_play(env, "DOSBox", "--dosbox")
+        kids = children(p.pid)
+        if len(kids) != 1:
+            fail(f"qz play --dosbox runs {len(kids)} programs")
+        p.send_signal(sig)
+        try:
+            p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            fail(f"{sig.name}: qz play --dosbox still runs")
+        if p.returncode != -sig:
+            fail(f"{sig.name}: qz play --dosbox ended with {p.returncode}, not by the signal")
+        if os.path.exists(f"/proc/{kids[0]}"):
+            fail(f"{sig.name}: DOSBox still runs after qz ended")
+        if os.listdir(scratch):
+            fail(f"{sig.name}: scratch files left: {os.listdir(scratch)}")
+    print("dosbox: the intro showed, ended on a key, returned 0; qz's priority kept; "
+          "SIGTERM, SIGHUP, SIGINT end DOSBox and leave nothing")
+
+
+def nice(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[16])
+
+
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(c) for c in f.read().split()]
 
 
 {"headless": case_headless, "errors": case_errors, "window": case_window, "dosbox": case_dosbox}[case]()
