@@ -20,14 +20,25 @@
 
 namespace fs = std::filesystem;
 
-std::string host_installedfile(const char* name)
+std::vector<std::string> host_installeddirs()
 {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return "";
-    fs::path p = exe.parent_path() / QZ_DATADIR_FROM_BIN / name;
-    return fs::is_regular_file(p, ec) ? p.lexically_normal().string() : "";
+        return {};
+    fs::path bin = exe.parent_path();
+    return {(bin / QZ_DATADIR_FROM_BIN).lexically_normal().string() + "/", bin.lexically_normal().string() + "/"};
+}
+
+std::string host_installedfile(const char* name)
+{
+    std::error_code ec;
+    for (const std::string& dir : host_installeddirs()) {
+        fs::path p = fs::path(dir) / name;
+        if (fs::is_regular_file(p, ec))
+            return p.lexically_normal().string();
+    }
+    return "";
 }
 
 std::string host_which(const char* program)

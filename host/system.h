@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-// The file name installed with the program (share/qz/ of its prefix, found
-// from where the running program lies); empty when there is none.
+// The file name installed with the program: in share/qz/ of its prefix, or
+// else beside the program (a build tree), both found from where the running
+// program lies; empty when there is none.
 std::string host_installedfile(const char* name);
+// The directories it looks in, in that order, each ending in "/".
+std::vector<std::string> host_installeddirs();
 
 // The program of that name on PATH; empty when there is none.
 std::string host_which(const char* program);

@@ -47,7 +47,7 @@ bool doschar(unsigned char c)
         return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 // Split a name into its 8.3 parts; false when it doesn't fit.
@@ -208,6 +208,12 @@ dos_dirindex::~dos_dirindex()
         indexed.clear();
         indexread = false;
     }
+}
+
+bool dos_validname(const char* name)
+{
+    std::string base, ext;
+    return name && split83(name, base, ext);
 }
 
 std::string dos_resolve(const char* name)
@@ -398,6 +404,8 @@ void dos_removepending()
 bool dos_create(dos_newfile& nf, const char* name)
 {
     nf = dos_newfile{};
+    if (!dos_validname(name))
+        return false;  // DOS creates no such file
     std::string target = dos_resolve(name);
     if (target.empty())
         return false;
