@@ -51,7 +51,7 @@ bool doschar(unsigned char c)
         return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 // Split a name into its 8.3 parts; false when it doesn't fit.
@@ -214,6 +214,12 @@ dos_dirindex::~dos_dirindex()
     }
 }
 
+bool dos_validname(const char* name)
+{
+    std::string base, ext;
+    return name && split83(name, base, ext);
+}
+
 std::string dos_resolve(const char* name)
 {
     if (!name)
@@ -350,7 +356,7 @@ pendingfile pending[maxpending];
 
 void removepending() { dos_removepending(); }
 
-constexpr int nsig = 65;
+constexpr int nsig = endsignals_max;
 struct sigaction before[nsig];
 
 // Remove the temps, then the action that was there before ours (a
@@ -391,8 +397,7 @@ void guardpending()
         return;
     done = true;
     std::atexit(removepending);
-    for (int sig : stopsignals)
-        catchend(sig, false);
+    forstopsignals([](int sig) { catchend(sig, false); });
     for (int sig : faultsignals)
         catchend(sig, true);
 }
@@ -447,6 +452,8 @@ void dos_removepending()
 bool dos_create(dos_newfile& nf, const char* name)
 {
     nf = dos_newfile{};
+    if (!dos_validname(name))
+        return false;  // DOS creates no such file
     std::string target = dos_resolve(name);
     if (target.empty())
         return false;
