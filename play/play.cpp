@@ -89,8 +89,8 @@ std::string endmessage(const machineresult& r, uint64_t limit_ns)
         return "the intro ran " + std::to_string(limit_ns / 60000000000u) + " minutes without ending";
     case machine_cantload:
     case machine_unprovided:
-    case machine_fault:
-    case machine_overtime: return "the intro " + r.message;
+    case machine_fault: return "the intro " + r.message;
+    case machine_overtime: return "the intro " + r.message + " (--timeout SECONDS gives it longer)";
     }
     return "";
 }
