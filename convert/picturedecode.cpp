@@ -76,6 +76,8 @@ void jpegwarn(j_common_ptr c, int level)
     }
 }
 
+constexpr size_t jpegwhy = JMSG_LENGTH_MAX + 64;
+
 // What the decoder needs outside the jump's reach: nothing with a destructor
 // lives between setjmp and longjmp.
 bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, char* why)
@@ -88,7 +90,7 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
     e.message[0] = 0;
     rgb = nullptr;
     if (setjmp(e.jump)) {
-        std::snprintf(why, 200, "a damaged JPEG (%s)", e.message);
+        std::snprintf(why, jpegwhy, "a damaged JPEG (%s)", e.message);
         jpeg_destroy_decompress(&c);
         std::free(rgb);
         rgb = nullptr;
@@ -98,13 +100,13 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
     jpeg_mem_src(&c, data, (unsigned long)n);
     jpeg_read_header(&c, TRUE);
     if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) {
-        std::snprintf(why, 200, "a CMYK JPEG: not supported (save it as RGB)");
+        std::snprintf(why, jpegwhy, "a CMYK JPEG: not supported (save it as RGB)");
         jpeg_destroy_decompress(&c);
         return false;
     }
     w = (int)c.image_width, h = (int)c.image_height;
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || (long)w * h > picturemaxpixels) {
-        std::snprintf(why, 200, "a JPEG picture of %dx%d pixels: too large (100 megapixels at most)", w, h);
+        std::snprintf(why, jpegwhy, "a JPEG picture of %dx%d pixels: too large (100 megapixels at most)", w, h);
         jpeg_destroy_decompress(&c);
         return false;
     }
@@ -112,7 +114,7 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
     jpeg_start_decompress(&c);
     rgb = (uint8_t*)std::malloc((size_t)w * h * 3);
     if (!rgb) {
-        std::snprintf(why, 200, "a JPEG picture of %dx%d pixels: not enough memory", w, h);
+        std::snprintf(why, jpegwhy, "a JPEG picture of %dx%d pixels: not enough memory", w, h);
         jpeg_destroy_decompress(&c);
         return false;
     }
@@ -123,7 +125,7 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
     jpeg_finish_decompress(&c);
     bool damaged = e.mgr.num_warnings > 0;
     if (damaged)
-        std::snprintf(why, 200, "a damaged JPEG (%s)", e.message);
+        std::snprintf(why, jpegwhy, "a damaged JPEG (%s)", e.message);
     jpeg_destroy_decompress(&c);
     if (damaged) {
         std::free(rgb);
@@ -135,7 +137,7 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
 bool jpeg(const uint8_t* data, size_t n, rgbpicture& p, std::string& why)
 {
     uint8_t* rgb;
-    char message[200] = {};
+    char message[jpegwhy] = {};
     if (!jpegdecode(data, n, rgb, p.w, p.h, message))
         return refuse(why, message);
     p.rgb.assign(rgb, rgb + (size_t)p.w * p.h * 3);
