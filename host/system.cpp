@@ -27,6 +27,16 @@ std::string host_installedfile(const char* name)
     return fs::is_regular_file(p, ec) ? p.lexically_normal().string() : "";
 }
 
+std::string host_programfile(const char* name)
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return "";
+    fs::path p = exe.parent_path() / name;
+    return fs::is_regular_file(p, ec) ? p.string() : "";
+}
+
 std::string host_which(const char* program)
 {
     const char* path = std::getenv("PATH");

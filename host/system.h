@@ -7,6 +7,9 @@
 // The file name installed with the program (share/qz/ of its prefix, found
 // from where the running program lies); empty when there is none.
 std::string host_installedfile(const char* name);
+// The file of that name beside the running program (its build directory);
+// empty when there is none.
+std::string host_programfile(const char* name);
 
 // The program of that name on PATH; empty when there is none.
 std::string host_which(const char* program);
