@@ -8,6 +8,7 @@
 #include "compiler/cells.h"
 #include "compiler/compile.h"
 #include "check/modcheck.h"
+#include "convert/cp437text.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 #include "graphics/pcxinfo.h"
@@ -100,7 +101,7 @@ std::vector<checkline> checkintro()
     if (FILE* s = openstub())
         std::fclose(s);
     else
-        c.error(compilemessage({compile_cantopen, "QZ.EXE"}) + " (none here, and none installed)");
+        c.error(compilemessage({compile_cantopen, "QZ.EXE"}));
 
     // Background pictures: what colours each one uses.
     auto pixels = std::make_unique<uint8_t[]>(pcxpixels);
@@ -142,16 +143,22 @@ std::vector<checkline> checkintro()
     bool havetext = false;
     if (FILE* f = dos_fopen(textname.c_str(), "rb")) {
         size_t kept = 0;
+        std::vector<uint8_t> bytes;
         int b;
         while ((b = std::fgetc(f)) != EOF && b != 26)
             if (b != 13 && b != 10) {
                 ++kept;
                 inthetext[b] = true;
+                if (bytes.size() <= maxtext)
+                    bytes.push_back((uint8_t)b);
             }
         std::fclose(f);
         havetext = true;
         if (kept > maxtext)
             c.error(compilemessage({compile_texttoolong, textname}));
+        else if (utf8_looks(bytes.data(), bytes.size()))
+            c.warn(textname + ": looks like UTF-8: each character beyond ASCII shows as two to four characters "
+                   "of code page 437 (qz text FILE " + textname + " converts it)");
     } else
         c.error(compilemessage({compile_cantopen, textname}));
     size_t textlines = c.lines.size();

@@ -39,3 +39,11 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err);
 // at most 3; ext is added when it has none. Empty, with a message on err,
 // when the name can't be one.
 std::string batchname(const char* arg, const char* ext, FILE* err);
+
+// qz text IN OUT[.TXT]: a UTF-8 (or code page 437) text, from any host path,
+// into the intro's text in code page 437; the changes it made on out.
+int batchtext(int argc, char** argv, FILE* out, FILE* err);
+
+// qz font --grid PICTURE W H [--origin X,Y] [--columns N]: the coordinate
+// file (PICTURE's base name, .CRD) of a font drawn on a grid.
+int batchfont(int argc, char** argv, FILE* out, FILE* err);

@@ -26,14 +26,6 @@ bool readhost(const std::string& path, std::vector<uint8_t>& data)
     return ok;
 }
 
-// The installed machine for the page (share/qz/), or the one built beside
-// this program in its build directory.
-std::string webfile(const char* name)
-{
-    std::string p = host_installedfile(name);
-    return p.empty() ? host_programfile(name) : p;
-}
-
 // The module the intro's settings name, as the player opens it: the name up
 // to its first zero byte with ".MOD"; empty for none, or a name the player
 // would not open.
@@ -70,7 +62,8 @@ int batchexport(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "%s", usage);
         return 2;
     }
-    const std::string loaderpath = webfile("qzweb.js"), wasmpath = webfile("qzweb.wasm");
+    // Installed in share/qz/, or beside the program in its build directory.
+    const std::string loaderpath = host_installedfile("qzweb.js"), wasmpath = host_installedfile("qzweb.wasm");
     if (loaderpath.empty() || wasmpath.empty()) {
         std::fprintf(err, "qz: export --html needs the machine built for the web (qzweb.js and qzweb.wasm), "
                           "which this qz lacks: it was built without Emscripten or libx86emu's source\n");

@@ -31,6 +31,8 @@ static void usage(FILE* out)
                  "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
                  "       qz export --html OUT.html [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
+                 "       qz text IN OUT[.TXT]\n"
+                 "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"
                  "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
                  "\n"
@@ -58,6 +60,10 @@ static void usage(FILE* out)
                  "  export      --html: the intro as one web page that plays it in a browser,\n"
                  "              offline, with its sound (OUT.html#frame=N shows frame N)\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
+                 "  text        turn a UTF-8 or code page 437 text into the intro's text\n"
+                 "              (.TXT): code page 437, line ends a space; lists what changed\n"
+                 "  font        --grid: the coordinate file (.CRD) of a font drawn on a grid\n"
+                 "              of W x H cells, characters 32 to 126 row by row\n"
                  "  inspect     print the offset table of an intro executable and the\n"
                  "              size of every block\n"
                  "\n"
@@ -79,6 +85,10 @@ int main(int argc, char** argv)
         return batchexport(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return batchtext(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "font") == 0)
+        return batchfont(argc - 2, argv + 2, stdout, stderr);
 
     bool mono = false, window = false;
     std::string project;

@@ -76,7 +76,7 @@ TEST_F(check, each_bad_input_is_one_line)
     struct {
         const char* what;
         std::function<void(check&)> make;
-        const char* line;
+        std::string line;
     } cases[] = {
         {"24-bit", [&](check& t) { t.writefile("P0.PCX", withbyte(good, 65, 3)); },
          "warning: P0.PCX (picture A): 24-bit colour (3 planes of 8 bits), not 256 colours (1 plane of 8 bits)\n"},
@@ -113,6 +113,11 @@ TEST_F(check, each_bad_input_is_one_line)
          "warning: SCROLL.TXT: 4 characters have no glyph cell in FONT.CRD and show as blanks: ! , W \\x82\n"},
         {"a text over 65535 bytes", [](check& t) { t.writefile("SCROLL.TXT", std::string(65536, 'H')); },
          "error: SCROLL.TXT holds more than 65535 bytes of text (line ends and what follows Ctrl-Z not counted)\n"},
+        {"a text in UTF-8", [](check& t) { t.writefile("SCROLL.TXT", std::string("HELLO \xe2\x80\x93 HELL")); },
+         "warning: SCROLL.TXT: looks like UTF-8: each character beyond ASCII shows as two to four characters of "
+         "code page 437 (qz text FILE SCROLL.TXT converts it)\n"
+         "warning: SCROLL.TXT: 3 characters have no glyph cell in FONT.CRD and show as blanks: \\x80 \\x93 "
+         "\\xe2\n"},
         {"a short coordinate file", [](check& t) { t.writefile("FONT.CRD", slice(t.readfile("FONT.CRD"), 0, 200)); },
          "warning: FONT.CRD: 200 bytes, not 288: what it lacks counts as a fresh table (cells 5 x 5, no entry "
          "set)\n"},
@@ -133,7 +138,7 @@ TEST_F(check, each_bad_input_is_one_line)
         {"a missing font picture", [](check&) { std::filesystem::remove("FONTX.PCX"); },
          "error: can't open FONTX.PCX\n"},
         {"no player stub", [](check&) { std::filesystem::remove("QZ.EXE"); },
-         "error: can't open QZ.EXE (none here, and none installed)\n"},
+         "error: can't open QZ.EXE (" + stubplaces() + ")\n"},
         {"a missing module", [](check&) { setname(misc.mod, "TUNE"); },
          "warning: TUNE.MOD: can't open it: the intro runs without music\n"},
         {"a module cut short",
