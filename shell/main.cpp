@@ -29,6 +29,7 @@ static void usage(FILE* out)
                  "       qz play [--dosbox] [INTRO[.EXE]]\n"
                  "       qz play [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
                  "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
+                 "       qz export --html OUT.html [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
                  "       qz text IN OUT[.TXT]\n"
                  "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"
@@ -56,6 +57,8 @@ static void usage(FILE* out)
                  "    --wav SECONDS FILE.wav the sound of the first seconds\n"
                  "    --key N                a key after frame N\n"
                  "    --screen FILE          the text screen the intro leaves, and its end\n"
+                 "  export      --html: the intro as one web page that plays it in a browser,\n"
+                 "              offline, with its sound (OUT.html#frame=N shows frame N)\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
                  "  text        turn a UTF-8 or code page 437 text into the intro's text\n"
                  "              (.TXT): code page 437, line ends a space; lists what changed\n"
@@ -78,6 +81,8 @@ int main(int argc, char** argv)
         return batchcheck(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
         return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
+        return batchexport(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
