@@ -9,6 +9,8 @@
 ; handler only acknowledges.
 
 MUS_TC          equ 166                 ; DSP time constant: 1000000 / 90 Hz
+PERMIN          equ 27                  ; the lowest period of the tables (B-5, finetune 7)
+PERMAX          equ 1814                ; the highest (C-0, finetune -8)
 MUS_RATE5       equ (5000000 + (256 - MUS_TC) / 2) / (256 - MUS_TC)  ; 5 * rate
 MUS_STEPK       equ (3546895 * 65536 * (256 - MUS_TC) + 500000) / 1000000  ; PAL clock * 65536 / rate
 RING            equ 2048                ; DMA ring, a power of two
