@@ -25,6 +25,12 @@ int batchcheck(int argc, char** argv, FILE* out, FILE* err);
 // --shot, --dump, --wav and --screen; with --dosbox in DOSBox (its status).
 int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow);
 
+// qz export --html OUT.html [INTRO[.EXE]]: the intro, its module and the
+// machine built for the web in one HTML page. Status 2 when this qz has no
+// such machine or the arguments are wrong, 1 when a file can't be read or
+// written.
+int batchexport(int argc, char** argv, FILE* out, FILE* err);
+
 // qz ansi FILE [OUT[.BIN]]: ANSI art or plain text to an ANSI screen block.
 int batchansi(int argc, char** argv, FILE* out, FILE* err);
 
