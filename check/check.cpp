@@ -151,7 +151,7 @@ std::vector<checkline> checkintro()
     if (FILE* s = openstub())
         std::fclose(s);
     else
-        c.error(compilemessage({compile_cantopen, "QZ.EXE"}) + " (none here, and none installed)");
+        c.error(compilemessage({compile_cantopen, "QZ.EXE"}));
 
     // Background pictures: what colours each one uses.
     auto pixels = std::make_unique<uint8_t[]>(pcxpixels);

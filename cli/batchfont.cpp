@@ -51,8 +51,8 @@ int grid(int argc, char** argv, FILE* out, FILE* err)
         return 1;
     }
     std::fclose(f);
-    if (!crd_save(crdname.c_str(), c)) {
-        std::fprintf(err, "qz: can't write %s\n", crdname.c_str());
+    if (saveresult r = crd_save(crdname.c_str(), c); r != saveresult::ok) {
+        std::fprintf(err, "qz: can't %s %s\n", r == saveresult::cantopen ? "create" : "write", crdname.c_str());
         return 1;
     }
     int cols = g.columns ? g.columns : (320 - g.x) / g.w;

@@ -76,7 +76,7 @@ TEST_F(check, each_bad_input_is_one_line)
     struct {
         const char* what;
         std::function<void(check&)> make;
-        const char* line;
+        std::string line;
     } cases[] = {
         {"24-bit", [&](check& t) { t.writefile("P0.PCX", withbyte(good, 65, 3)); },
          "warning: P0.PCX (picture A): 24-bit colour (3 planes of 8 bits), not 256 colours (1 plane of 8 bits)\n"},
@@ -138,7 +138,7 @@ TEST_F(check, each_bad_input_is_one_line)
         {"a missing font picture", [](check&) { std::filesystem::remove("FONTX.PCX"); },
          "error: can't open FONTX.PCX\n"},
         {"no player stub", [](check&) { std::filesystem::remove("QZ.EXE"); },
-         "error: can't open QZ.EXE (none here, and none installed)\n"},
+         "error: can't open QZ.EXE (" + stubplaces() + ")\n"},
         {"a missing module", [](check&) { setname(misc.mod, "TUNE"); },
          "warning: TUNE.MOD: can't open it: the intro runs without music\n"},
         {"a module cut short",

@@ -65,8 +65,15 @@ TEST_F(batch, compile_failures_name_the_file)
         {{"A", "B", "C"}, 2, "Usage: qz compile"},
         {{"DEMO", "demo.qz"}, 1, "DEMO.QZ is the project file"},
         {{"DEMO", "SCREEN.BIN"}, 1, "SCREEN.BIN is an input of the compile"},
+        {{"DEMO", "a.b.exe"}, 2, "an extension has at most 3 characters"},
+        {{"DEMO", "a*"}, 2, "not a name DOS can hold"},
+        {{"DEMO", " ab"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a\"b"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a<b.exe"}, 2, "not a name DOS can hold"},
+        {{"a?"}, 2, "not a name DOS can hold"},
     };
     const bytes project = readfile("DEMO.QZ"), screen = readfile("SCREEN.BIN");
+    const auto filesthen = dirfiles();
     for (auto& c : cases) {
         if (c.args.size() == 2)
             writefile("P3.PCX", pcxfile(testpicture(3), testpalette(3)));
@@ -78,6 +85,7 @@ TEST_F(batch, compile_failures_name_the_file)
     EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(readfile("DEMO.QZ"), project);
     EXPECT_EQ(readfile("SCREEN.BIN"), screen);
+    EXPECT_EQ(dirfiles(), filesthen);  // nothing written for a refused name
 }
 
 TEST_F(batch, short_and_long_project_files_load_as_in_the_editor)
@@ -112,7 +120,7 @@ TEST_F(batch, inspect_a_finished_file)
     addpicture(2);
     addpicture(7);
     compileok();
-    ran r = run(batchinspect, {"OUT.EXE"});
+    ran r = run(batchinspect, {"out"});  // the extension added, the letter case found
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "offset table valid")) << r.out;
     EXPECT_TRUE(has(r.out, "player stub               0       1234")) << r.out;
