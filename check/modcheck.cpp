@@ -29,8 +29,14 @@ std::string checkform(const uint8_t* h, long size, int samples, int channels, mo
     info = modinfo{samples, channels, songlen[0], 0};
     if (info.orders < 1 || info.orders > modorders)
         return "a song length of " + num(info.orders) + " orders (1 to 128 play)";
-    for (int i = 0; i < modorders; ++i)
+    // Every entry of the table, also past the song length, names a pattern
+    // stored: below 128 (64 in the 15-sample form).
+    const int most = samples == 31 ? 128 : 64;
+    for (int i = 0; i < modorders; ++i) {
+        if (order[i] >= most)
+            return "order " + num(i) + " names pattern " + num(order[i]) + " (below " + num(most) + " play)";
         info.patterns = std::max(info.patterns, order[i] + 1);
+    }
 
     uint64_t need = (uint64_t)headersize(samples);
     uint64_t patternbytes = (uint64_t)info.patterns * modrows * channels * modnotesize;
@@ -42,31 +48,31 @@ std::string checkform(const uint8_t* h, long size, int samples, int channels, mo
         modsample smp;
         std::memcpy(&smp, h + modtitlesize + s * modsamplesize, sizeof smp);
         uint64_t len = 2ull * words(smp.length);
-        uint64_t start = 2ull * words(smp.loopstart), loop = 2ull * words(smp.looplength);
         if (need + len > (uint64_t)size)
             return "sample " + num(s + 1) + " (" + num(len) + " bytes) ends " + num(need + len - (uint64_t)size) +
                    " bytes past the end of the file";
         need += len;
-        if (len > 0 && loop > 2 && start + loop > len)
-            return "the loop of sample " + num(s + 1) + " (from byte " + num(start) + ", " + num(loop) +
-                   " bytes) reaches past its end (" + num(len) + " bytes)";
+        // A loop past the sample's end plays to the end: nothing to say.
     }
     return "";
 }
 
-// The 15-sample form has no signature: its header must look like one.
-bool looks15(const uint8_t* h)
+// The 15-sample form has no signature: its header must look like one, as
+// the player takes it: every sample's volume at most 64 and its finetune
+// 0, the tempo byte below 240. Empty when it does.
+std::string looks15(const uint8_t* h)
 {
     for (int s = 0; s < 15; ++s) {
         const uint8_t* smp = h + modtitlesize + s * modsamplesize;
-        if (smp[25] > 64 || smp[24] > 15)  // volume, finetune
-            return false;
+        if (smp[25] > 64)
+            return "sample " + num(s + 1) + " has volume " + num(smp[25]) + " (at most 64)";
+        if (smp[24] != 0)
+            return "sample " + num(s + 1) + " has a finetune byte of " + num(smp[24]) + " (0 in this form)";
     }
-    const uint8_t* order = h + modtitlesize + 15 * modsamplesize + 2;
-    for (int i = 0; i < modorders; ++i)
-        if (order[i] >= 64)
-            return false;
-    return true;
+    uint8_t tempo = h[modtitlesize + 15 * modsamplesize + 1];
+    if (tempo >= 240)
+        return "a tempo byte of " + num(tempo) + " (below 240 play)";
+    return "";
 }
 
 }  // namespace
@@ -95,7 +101,9 @@ std::string modcheck(FILE* f, modinfo* out)
             }
     if (!known) {
         // No signature the player knows: a 15-sample module, or nothing it plays.
-        why = looks15(h) ? checkform(h, size, 15, 4, info) : "no 15-sample module";
+        why = looks15(h);
+        if (why.empty())
+            why = checkform(h, size, 15, 4, info);
         if (!why.empty() && size >= headersize(31)) {
             std::string sig;
             for (int i = 1080; i < 1084; ++i)

@@ -5,6 +5,7 @@
 
 #include "cli/names.h"
 #include "convert/ansiart.h"
+#include "convert/cp437text.h"
 
 int batchansi(int argc, char** argv, FILE* out, FILE* err)
 {
@@ -31,40 +32,32 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err)
         return 2;
     output = upcase(output);
 
-    FILE* f = std::fopen(art.c_str(), "rb");
-    if (!f) {
-        std::fprintf(err, "qz: can't open %s\n", art.c_str());
-        return 1;
-    }
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    bool readerr = std::ferror(f);
-    std::fclose(f);
-    if (readerr) {
-        std::fprintf(err, "qz: can't read %s\n", art.c_str());
+    if (!readhostfile(art, data, err))
         return 1;
-    }
     if (dos_isfile(output.c_str(), art.c_str())) {
         std::fprintf(err, "qz: %s is the art itself: give another output name\n", output.c_str());
         return 1;
     }
 
+    // UTF-8 art (as today's editors save it) becomes the code page's bytes;
+    // the SAUCE record stays as it is.
+    size_t body = ansi_withoutsauce(data.data(), data.size());
+    cp437text cp = art_tocp437(data.data(), body);
+    if (cp.utf8) {
+        std::vector<uint8_t> bytes(cp.bytes.begin(), cp.bytes.end());
+        bytes.insert(bytes.end(), data.begin() + (long)body, data.end());
+        data.swap(bytes);
+    }
+
     uint8_t screen[ansiscreensize];
     int rows = ansi_render(data.data(), data.size(), screen);
-    dos_newfile nf;
-    bool ok = dos_create(nf, output.c_str());
-    if (ok && std::fwrite(screen, 1, sizeof screen, nf.f) != sizeof screen) {
-        dos_discard(nf);
-        ok = false;
-    } else if (ok)
-        ok = dos_commit(nf);
-    if (!ok) {
-        std::fprintf(err, "qz: can't write %s\n", output.c_str());
+    if (!writedosfile(output, screen, sizeof screen, err))
         return 1;
-    }
+    if (cp.utf8)
+        std::fprintf(out, "qz: %s is UTF-8: taken character by character into code page 437\n", art.c_str());
+    for (auto& c : cp.changes)
+        std::fprintf(out, "  %s\n", textchange_line(c).c_str());
     if (rows > ansirows)
         std::fprintf(err, "qz: %s draws on %d rows: the screen keeps the first 25\n", art.c_str(), rows);
     std::fprintf(out, "qz: wrote %s\n", output.c_str());

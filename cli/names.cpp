@@ -1,5 +1,9 @@
 #include "cli/names.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 #include "cli/batch.h"
 #include "compiler/introcheck.h"
 #include "project/projfile.h"
@@ -56,5 +60,71 @@ std::string batchname(const char* arg, const char* ext, FILE* err)
         std::fprintf(err, "qz: %s: an extension has at most 3 characters\n", printable(arg).c_str());
         return "";
     }
-    return dot == std::string::npos ? name + ext : name;
+    std::string full = dot == std::string::npos ? name + ext : name;
+    if (!dos_validname(full.c_str())) {
+        std::fprintf(err, "qz: %s: not a name DOS can hold (letters, digits and !#$%%&'()-@^_`{}~ only)\n",
+                     printable(arg).c_str());
+        return "";
+    }
+    return full;
+}
+
+bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err, size_t limit)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        std::fprintf(err, "qz: can't open %s\n", printable(path).c_str());
+        return false;
+    }
+    data.clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && data.size() <= limit)
+        data.insert(data.end(), buf, buf + n);
+    bool readerr = std::ferror(f);
+    std::fclose(f);
+    if (readerr)
+        std::fprintf(err, "qz: can't read %s\n", printable(path).c_str());
+    else if (data.size() > limit)
+        std::fprintf(err, "qz: %s: more than %zu bytes, too large for an input\n", printable(path).c_str(), limit);
+    return !readerr && data.size() <= limit;
+}
+
+bool writedosfile(const std::string& name, const uint8_t* data, size_t n, FILE* err)
+{
+    dos_newfile nf;
+    bool ok = dos_create(nf, name.c_str());
+    if (ok && std::fwrite(data, 1, n, nf.f) != n) {
+        dos_discard(nf);
+        ok = false;
+    } else if (ok)
+        ok = dos_commit(nf);
+    if (!ok)
+        std::fprintf(err, "qz: can't write %s\n", name.c_str());
+    return ok;
+}
+
+bool parsenumber(const char* arg, int lo, int hi, int& v, const char* what, FILE* err)
+{
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(arg, &end, 10);
+    if (end == arg || *end || errno || n < lo || n > hi || !std::isdigit((unsigned char)arg[0])) {
+        std::fprintf(err, "qz: %s: %s is a number from %d to %d\n", printable(arg).c_str(), what, lo, hi);
+        return false;
+    }
+    v = (int)n;
+    return true;
+}
+
+bool parsepair(const char* arg, int& x, int& y, const char* what, FILE* err)
+{
+    std::string a = arg;
+    size_t comma = a.find(',');
+    if (comma == std::string::npos) {
+        std::fprintf(err, "qz: %s: %s is X,Y\n", printable(arg).c_str(), what);
+        return false;
+    }
+    std::string xs = a.substr(0, comma), ys = a.substr(comma + 1);
+    return parsenumber(xs.c_str(), 0, 319, x, what, err) && parsenumber(ys.c_str(), 0, 199, y, what, err);
 }

@@ -41,3 +41,17 @@ bool loadproject(const std::string& project, FILE* err, long* size = nullptr);
 
 // Whether name is an intro executable with a valid offset table.
 bool isintro(const std::string& name);
+
+// A file of the host (any path) read whole into data, at most limit bytes;
+// false, with one line on err, when it can't be read or is longer.
+bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err, size_t limit = 64u << 20);
+
+// data written as the DOS file name in the current directory, whole or not
+// at all; false, with one line on err, when it can't be.
+bool writedosfile(const std::string& name, const uint8_t* data, size_t n, FILE* err);
+
+// A whole decimal number from lo to hi in arg; false, with a line on err
+// naming what, when it isn't one.
+bool parsenumber(const char* arg, int lo, int hi, int& v, const char* what, FILE* err);
+// "X,Y": a point of the 320x200 picture.
+bool parsepair(const char* arg, int& x, int& y, const char* what, FILE* err);

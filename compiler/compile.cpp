@@ -309,6 +309,15 @@ FILE* openstub(std::string* where)
     return path == "QZ.EXE" ? dos_fopen("QZ.EXE", "rb") : std::fopen(path.c_str(), "rb");
 }
 
+std::string stubplaces()
+{
+    std::vector<std::string> dirs = host_installeddirs();
+    std::string s = "none here";
+    if (dirs.size() == 2)
+        s += ", in " + printable(dirs[0]) + " or beside the program in " + printable(dirs[1]);
+    return s;
+}
+
 namespace {
 
 compileresult compile(compilejob& j)
@@ -366,6 +375,8 @@ std::string compilemessage(const compileresult& r)
     case compile_ok:
         return "wrote " + file;
     case compile_cantopen:
+        if (r.file == "QZ.EXE" && dos::access("QZ.EXE", 0) != 0)
+            return "can't open QZ.EXE (" + stubplaces() + ")";
         return "can't open " + file;
     case compile_badstub:
         return file + " is not a player stub: " + r.why;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,20 +12,33 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/pc/endsignals.h"
+
 #ifndef QZ_DATADIR_FROM_BIN
 #define QZ_DATADIR_FROM_BIN "../share/qz"
 #endif
 
 namespace fs = std::filesystem;
 
-std::string host_installedfile(const char* name)
+std::vector<std::string> host_installeddirs()
 {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return "";
-    fs::path p = exe.parent_path() / QZ_DATADIR_FROM_BIN / name;
-    return fs::is_regular_file(p, ec) ? p.lexically_normal().string() : "";
+        return {};
+    fs::path bin = exe.parent_path();
+    return {(bin / QZ_DATADIR_FROM_BIN).lexically_normal().string() + "/", bin.lexically_normal().string() + "/"};
+}
+
+std::string host_installedfile(const char* name)
+{
+    std::error_code ec;
+    for (const std::string& dir : host_installeddirs()) {
+        fs::path p = fs::path(dir) / name;
+        if (fs::is_regular_file(p, ec))
+            return p.lexically_normal().string();
+    }
+    return "";
 }
 
 std::string host_which(const char* program)
@@ -48,8 +62,32 @@ std::string host_which(const char* program)
     return "";
 }
 
-int host_run(const std::vector<std::string>& argv, std::string& why)
+namespace {
+
+// The program host_run waits for, and the first signal asking us to end
+// meanwhile: plain data for the handler.
+volatile sig_atomic_t runchild = 0;
+volatile sig_atomic_t runsignal = 0;
+
+void passon(int sig)
 {
+    int e = errno;
+    if (!runsignal)
+        runsignal = sig;
+    if (runchild > 0)
+        ::kill((pid_t)runchild, sig);
+    errno = e;
+}
+
+// How long a program has to end after a signal passed on, before it is killed.
+constexpr int passon_grace_ms = 5000;
+
+}  // namespace
+
+int host_run(const std::vector<std::string>& argv, std::string& why, int* endsig)
+{
+    if (endsig)
+        *endsig = 0;
     if (argv.empty()) {
         why = "nothing to run";
         return -1;
@@ -59,32 +97,77 @@ int host_run(const std::vector<std::string>& argv, std::string& why)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    // As system() does: the terminal's Ctrl-C reaches the program, which
-    // ends, and we go on to clean up after it.
-    struct sigaction ign{}, oldint{}, oldquit{};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGINT, &ign, &oldint);
-    sigaction(SIGQUIT, &ign, &oldquit);
+    // Until the program ends, a signal that would end us goes to it as well
+    // (the terminal's Ctrl-C reaches it directly too), and we wait for it.
+    // Ignored ones (nohup) stay ignored, also in the program.
+    struct sigaction pass{}, old[endsignals_max];
+    bool taken[endsignals_max] = {};
+    pass.sa_handler = passon;
+    sigfillset(&pass.sa_mask);
+    sigset_t all, oldmask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &oldmask);
+    runsignal = 0;
+    runchild = 0;
+    forstopsignals([&](int s) {
+        struct sigaction now{};
+        if (sigaction(s, nullptr, &now) != 0 || (now.sa_handler == SIG_IGN && !(now.sa_flags & SA_SIGINFO)))
+            return;
+        taken[s] = sigaction(s, &pass, &old[s]) == 0;
+    });
     pid_t pid = ::fork();
     if (pid == 0) {
-        sigaction(SIGINT, &oldint, nullptr);
-        sigaction(SIGQUIT, &oldquit, nullptr);
+        for (int s = 1; s < endsignals_max; ++s)
+            if (taken[s])
+                sigaction(s, &old[s], nullptr);
+        sigprocmask(SIG_SETMASK, &oldmask, nullptr);
         ::execv(args[0], args.data());
         _exit(127);
     }
-    int status = -1;
+    int status = -1, forkerr = errno;
+    runchild = pid > 0 ? pid : 0;
+    sigprocmask(SIG_SETMASK, &oldmask, nullptr);
     if (pid < 0)
-        why = std::strerror(errno);
+        why = std::strerror(forkerr);
     else {
         int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        int waited_ms = 0;
+        for (;;) {
+            pid_t r = ::waitpid(pid, &st, runsignal ? WNOHANG : 0);
+            if (r == pid)
+                break;
+            if (r < 0 && errno != EINTR)
+                break;
+            if (r == 0) {
+                // Passed on: a program that doesn't end in time is killed.
+                if (waited_ms >= passon_grace_ms)
+                    ::kill(pid, SIGKILL);
+                struct timespec ts{0, 10 * 1000000};
+                ::nanosleep(&ts, nullptr);
+                waited_ms += 10;
+            }
         }
         status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
     }
-    sigaction(SIGINT, &oldint, nullptr);
-    sigaction(SIGQUIT, &oldquit, nullptr);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    runchild = 0;
+    for (int s = 1; s < endsignals_max; ++s)
+        if (taken[s])
+            sigaction(s, &old[s], nullptr);
+    int sig = runsignal;
+    runsignal = 0;
+    sigprocmask(SIG_SETMASK, &oldmask, nullptr);
+    if (sig && !endsig)
+        ::raise(sig);  // the action that was there before: ends us, its own way
+    if (endsig)
+        *endsig = sig;
     return status;
+}
+
+void host_endby(int sig)
+{
+    if (sig > 0)
+        ::raise(sig);
 }
 
 std::string host_tempdir()

@@ -5,17 +5,27 @@
 #include <string>
 #include <vector>
 
-// The file name installed with the program (share/qz/ of its prefix, found
-// from where the running program lies); empty when there is none.
+// The file name installed with the program: in share/qz/ of its prefix, or
+// else beside the program (a build tree), both found from where the running
+// program lies; empty when there is none.
 std::string host_installedfile(const char* name);
+// The directories it looks in, in that order, each ending in "/".
+std::vector<std::string> host_installeddirs();
 
 // The program of that name on PATH; empty when there is none.
 std::string host_which(const char* program);
 
 // Run argv (argv[0] a path), wait for it and give its exit status, 128 + the
 // signal that ended it, or -1 with the reason in why when it can't start.
-// Ctrl-C and Ctrl-\ go to the program alone while it runs.
-int host_run(const std::vector<std::string>& argv, std::string& why);
+// A signal that would end us while it runs is passed on to it; we wait for
+// it to end (killed when it hasn't 5 s later), then the signal is raised
+// again with the action that was there before, or, with endsig, handed to the
+// caller to raise once it has cleaned up (0 when none came).
+int host_run(const std::vector<std::string>& argv, std::string& why, int* endsig = nullptr);
+
+// End the program by sig after its clean-up, the way the signal would have
+// (through the handlers of the program's that are installed).
+void host_endby(int sig);
 
 // A fresh directory of the user's own for one run's files (empty on failure),
 // and its removal with everything in it (links are removed, not followed).

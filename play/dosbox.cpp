@@ -18,8 +18,10 @@ std::string dosboxconf(const std::string& mountpath, const std::string& program)
 {
     // cycles: the player's worst frame measured needs 4000 a millisecond;
     // 10000 leaves room for the music and costs a modern PC little.
+    // priority: DOSBox's default raises its own, and as root qz's with it.
     return "[sdl]\n"
            "fullscreen=false\n"
+           "priority=normal,normal\n"
            "autolock=false\n"
            "waitonerror=false\n"
            "[dosbox]\n"
@@ -84,8 +86,10 @@ int playdosbox(const std::string& intro, FILE* err)
         return 1;
     }
     std::string why;
-    int status = host_run({dosbox, "-conf", conf}, why);
+    int endsig = 0;
+    int status = host_run({dosbox, "-conf", conf}, why, &endsig);
     host_removetree(tmp);
+    host_endby(endsig);  // asked to end while DOSBox ran: now that it and its files are gone
     if (status < 0) {
         std::fprintf(err, "qz: can't start %s: %s\n", dosbox.c_str(), why.c_str());
         return 1;

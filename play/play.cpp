@@ -78,7 +78,7 @@ bool writefile(const std::string& path, const std::vector<uint8_t>& data, std::s
 
 }  // namespace
 
-std::string play_endmessage(const machineresult& r)
+std::string play_endmessage(const machineresult& r, uint64_t limit_ns)
 {
     switch (r.end) {
     case machine_exited:
@@ -88,7 +88,7 @@ std::string play_endmessage(const machineresult& r)
     case machine_finished: return "";
     case machine_escaped: return "the intro was stopped by Esc";
     case machine_timeout:
-        return "the intro ran " + std::to_string(headless_limit_ns / 60000000000u) + " minutes without ending";
+        return "the intro ran " + std::to_string(limit_ns / 60000000000u) + " minutes without ending";
     case machine_cantload:
     case machine_unprovided: return "the intro " + r.message;
     }
@@ -126,14 +126,19 @@ int headless(const playopts& o, FILE* err)
         m.sound_out = [&](const std::vector<int16_t>& s) {
             wav.insert(wav.end(), s.begin(), s.begin() + (long)std::min(s.size(), wavsamples - std::min(wavsamples, wav.size())));
         };
+    // The WAV is done when the machine's clock has passed its seconds: an
+    // intro without music puts out no samples, and its silence is added
+    // below.
+    const uint64_t wavns = o.wavfile.empty() ? 0 : (uint64_t)(o.wavseconds * 1e9 + 0.5);
     m.done = [&] {
-        return got.size() == names.size() && wav.size() >= wavsamples && o.screenfile.empty();
+        bool wavdone = wav.size() >= wavsamples || pc.clock->now_ns() >= wavns;
+        return got.size() == names.size() && wavdone && o.screenfile.empty();
     };
-    m.limit_ns = headless_limit_ns;
+    m.limit_ns = std::max(headless_limit_ns, wavns + 1000000000);
     pc_poweron(false, false);
     machineresult r = machine_run(m);
 
-    std::string why = play_endmessage(r);
+    std::string why = play_endmessage(r, m.limit_ns);
     int status = r.end == machine_exited ? r.exitcode : r.end == machine_finished ? 0 : 1;
     bool missing = false;
     for (auto& f : o.frames) {
@@ -202,7 +207,7 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     delete fe;
     if (r.end == machine_escaped)
         return 0;
-    std::string msg = play_endmessage(r);
+    std::string msg = play_endmessage(r, m.limit_ns);
     if (!msg.empty())
         std::fprintf(err, "qz: %s: %s\n", o.intro.c_str(), msg.c_str());
     return r.end == machine_exited ? r.exitcode : 1;

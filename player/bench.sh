@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Size and frame budget of the player stub QZ.EXE.
-#   player/bench.sh [--effects] [BUILD-DIR] [CYCLES...]   e.g. player/bench.sh build "fixed 3000" "fixed 4500"
+#   player/bench.sh [--effects] [BUILD-DIR] [CYCLES...]   (default: "fixed 3000" "fixed 2000")
 # Prints the size of QZ.EXE and, for each DOSBox cycle setting, the frames
 # missed, the longest frame's share of the frame period and the longest
 # mixing's share while an intro with every effect moving on every frame and
@@ -12,7 +12,7 @@ mode=()
 if [ "${1:-}" = "--effects" ]; then mode=(--effects); shift; fi
 build=${1:-$here/../build}
 shift || true
-[ $# -gt 0 ] || set -- "fixed 3000"
+[ $# -gt 0 ] || set -- "fixed 3000" "fixed 2000"
 exe="$build/QZ.EXE"
 if [ ! -f "$exe" ]; then
     echo "no $exe: build the target player first" >&2

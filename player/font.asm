@@ -9,7 +9,9 @@
 ; The instructions are ordered by each pixel's key (a hash of the glyph,
 ; row and column, 0 to 63; see docs/player.md, Random), so that the first
 ; n of them draw exactly the pixels with keys below a level; a table of
-; 65 counts in front of the code gives n for each level.
+; 65 counts in front of the code gives n for each level.  Behind that code
+; comes the whole glyph again in dword, word and byte stores along its
+; runs, the quick way for a glyph drawn whole.
 
 CODE_HEAD       equ 130                 ; 65 words: pixels with key < k
 
@@ -22,6 +24,7 @@ crtab           resw 1
 crbase          resw 1
 gpix            resw 95                 ; opaque pixels of each glyph
 gcode           resw 2 * 95             ; far pointer to each glyph's code, 0: none
+gfast           resw 95                 ; offset of its whole-glyph code there
 codeseg         resw 1
 rlen            resw 2
 rwrite          resb 1
@@ -270,7 +273,8 @@ code_paras:
         add     bx, bx
         movzx   eax, word [gpix + bx]
         pop     bx
-        lea     eax, [eax * 4 + eax + CODE_HEAD + 1 + 15]
+        imul    eax, eax, 10
+        add     eax, CODE_HEAD + 2 + 15
         shr     eax, 4
         cmp     eax, 1000h
         cmc
@@ -318,7 +322,74 @@ compile_glyph:
         lea     eax, [eax * 4 + eax + CODE_HEAD]
         mov     di, ax
         mov     byte [es:di], 0CBh
+        inc     di
         pop     bx
+        push    bx
+        add     bx, bx
+        mov     [gfast + bx], di
+        call    glyph_fast
+        pop     bx
+        ret
+
+; The whole glyph in the cell buffer as code at ES:DI: each run in pieces
+; of four, two and one pixels, a dword, word or byte store each (at most 5
+; bytes a pixel); RETF behind it
+glyph_fast:
+        mov     fs, [cellseg]
+        xor     si, si                  ; cell offset of the row
+        xor     dx, dx                  ; row
+.row:   xor     bx, bx                  ; column
+.px:    cmp     bx, [fw]
+        jae     .eor
+        cmp     byte [fs:si + bx], 0
+        jne     .run
+        inc     bx
+        jmp     .px
+.run:   mov     cx, 1                   ; the piece: up to 4 opaque pixels
+.len:   mov     ax, bx
+        add     ax, cx
+        cmp     ax, [fw]
+        jae     .put
+        cmp     cx, 4
+        jae     .put
+        push    bx
+        mov     bx, ax
+        cmp     byte [fs:si + bx], 0
+        pop     bx
+        je      .put
+        inc     cx
+        jmp     .len
+.put:   cmp     cx, 3
+        jne     .p
+        dec     cx                      ; three: a word now, a byte next
+.p:     mov     ax, dx                  ; disp = row * band stride + column
+        imul    ax, [bstride]
+        add     ax, bx
+        cmp     cx, 4
+        jne     .w
+        mov     byte [es:di], 66h
+        inc     di
+.w:     mov     word [es:di], 87C7h     ; mov word/dword [bx+disp16], imm
+        cmp     cx, 1
+        jne     .d
+        mov     byte [es:di], 0C6h      ; mov byte [bx+disp16], imm8
+.d:     mov     [es:di + 2], ax
+        add     di, 4
+        push    si
+        add     si, bx
+        add     bx, cx
+.c:     mov     al, [fs:si]
+        mov     [es:di], al
+        inc     si
+        inc     di
+        loop    .c
+        pop     si
+        jmp     .px
+.eor:   add     si, [fw]
+        inc     dx
+        cmp     dx, [fh]
+        jb      .row
+        mov     byte [es:di], 0CBh
         ret
 
 section bss

@@ -37,13 +37,18 @@ mainloop:
         mov     byte [dacdirty], 0
 .nodac2:
         cmp     byte [picchg], 0
-        jne     .doblit
+        jne     .whole
         cmp     byte [banddirty], 0
         je      .noblit
-.doblit:
         call    blit
 .noblit:
         call    music_frame             ; the music's next samples
+        jmp     .tests
+.whole:
+        ; a change of picture copies the whole background: the music's lead
+        ; carries this frame, its samples are mixed on the next ones
+        call    blit
+.tests:
         cmp     byte [testmode], 0
         je      .key
         call    more_dumps

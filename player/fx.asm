@@ -23,6 +23,8 @@ fx_to           resw 1                  ; the effect's step: units AX .. BX - 1
 fx_src          resw 1                  ; the picture a fade-in copies from
 bandlo          resw 1                  ; band rows on the screen: offsets
 bandhi          resw 1
+winall          resb 1                  ; 1: the window spans the screen's width
+        alignb  2
 fx_v            resw 8                  ; the effect's own state
 fx_seed         resd 1                  ; the fades' random generator
 section text
@@ -95,6 +97,13 @@ band_rows:
 .s:
         mov     [bandlo], ax
         mov     [bandhi], dx
+        ; the window as wide as the screen: the band's rows are all its
+        xor     al, al
+        cmp     word [xs], 0
+        jne     .w
+        cmp     word [xlim], 320
+        sete    al
+.w:     mov     [winall], al
         ret
 
 ; Rows AX .. BX - 1, columns CX .. DX - 1 of the background take the
@@ -157,6 +166,8 @@ fx_show:
         cmp     di, [bandhi]
         jae     .all
         mov     byte [banddirty], 1
+        cmp     byte [winall], 0
+        jne     .ret
         ; in the band's rows: only the parts left and right of the window
         mov     ax, di
         sub     ax, [bandlo]
@@ -235,6 +246,11 @@ fx_pixel:
 ; outside the scroller's window (the screen is the caller's there)
 outwin:
         mov     byte [banddirty], 1
+        cmp     byte [winall], 0
+        je      .cut
+        clc
+        ret
+.cut:
         push    ax
         push    bx
         push    dx

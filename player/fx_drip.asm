@@ -13,6 +13,50 @@ dp_u            resw 1
 dp_v            resw 1
 section text
 
+; the drip's rows onto the screen, all of them
+%macro dp_screen 0
+        mov     [gs:di], eax
+%endmacro
+
+; ... but for those under the band
+%macro dp_band 0
+        cmp     di, [bandlo]
+        jb      %%s
+        cmp     di, [bandhi]
+        jb      %%n
+%%s:    mov     [gs:di], eax
+%%n:
+%endmacro
+
+; the picture's rows BX .. AX - 1 and the drop's AX .. CX - 1 of the drip
+; at column DX (the drop's colour from FS at the offset on the stack), %1
+; the screen's writer
+%macro dp_rows 1
+        pop     si
+        sub     cx, ax
+        push    cx
+        mov     cx, ax
+        sub     cx, bx
+        imul    di, bx, 320
+        add     di, dx
+        mov     eax, [fs:si]            ; the drop's colour
+        jcxz    %%d
+        push    eax
+%%p:    mov     eax, [fs:di]
+        mov     [es:di], eax
+        %1
+        add     di, 320
+        loop    %%p
+        pop     eax
+%%d:    pop     cx
+        jcxz    %%e
+%%q:    mov     [es:di], eax
+        %1
+        add     di, 320
+        loop    %%q
+%%e:
+%endmacro
+
 drip_init:
         mov     word [fx_n], 200
         mov     word [fx_to], drip_to
@@ -86,7 +130,23 @@ drip_to:
 .h:     cmp     ax, cx
         jbe     .k
         mov     ax, cx
-.k:     push    cx
+.k:     ; rows BX .. AX - 1 the picture, AX .. CX - 1 the drop; clear of the
+        ; band's rows, or in a window as wide as the screen, straight to the
+        ; background and the screen
+        imul    di, cx, 320
+        cmp     di, [bandlo]
+        jbe     .fast
+        imul    di, bx, 320
+        cmp     di, [bandhi]
+        jae     .fast
+        cmp     byte [winall], 0
+        je      .slow
+        mov     byte [banddirty], 1
+        dp_rows dp_band
+        jmp     .next
+.fast:  dp_rows dp_screen
+        jmp     .next
+.slow:  push    cx
         push    ax
         push    dx
         sub     ax, bx

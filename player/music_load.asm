@@ -11,13 +11,18 @@ MS_PAT          equ MS_CLIP + 4096 / 16
 MOD_HEAD        equ 1084
 MINLOOP         equ 512
 
+MOD15_HEAD      equ 600                 ; the 15-sample form: no signature
+
 ; sample table entries (1 to 31; entry 0 stays empty)
 S_SEG           equ 0                   ; data segment, 0 = none
 S_LEN           equ 2                   ; where playing stops: the loop's end or the length
 S_REP           equ 6                   ; loop length, 0 = no loop
 S_VOL           equ 10
 S_FINE          equ 11
-S_FLEN          equ 12                  ; bytes in the file
+S_FLEN          equ 12                  ; bytes kept (read)
+S_SKIP          equ 16                  ; bytes of the file before them
+S_TAIL          equ 20                  ; and behind them
+S_SIZE          equ 32
 
 section bss
 musseg          resw    1
@@ -32,10 +37,15 @@ mod_size        resd    1
 nchan           resb    1
 songlen         resb    1
 restart         resb    1
+nsamples        resb    1               ; 31 or 15
+widenotes       resb    1               ; a note outside C-1 to B-3
+        alignb  2
+mod_cia         resw    1               ; the 15-sample form's tick in CIA counts, 0 = by BPM
+headsize        resw    1
 orders          resb    128
 mod_name        resb    14
         alignb  4
-smp             resb    32 * 16
+smp             resb    32 * S_SIZE
 section text
 
 ; CF set when there is no module to play (nothing kept)
@@ -111,27 +121,42 @@ mod_load:
         je      .sig
         mov     cl, 8
         cmp     eax, '8CHN'
-        jne     .free
+        je      .sig
+        call    form15
+        jc      .free
+        mov     si, 470 - 950           ; song length, restart, orders 480 bytes earlier
+        mov     ch, 63                  ; the highest order
+        jmp     .song
 .sig:
+        mov     byte [nsamples], 31
+        mov     word [headsize], MOD_HEAD
+        mov     word [mod_cia], 0
+        xor     si, si
+        mov     ch, 127
+.song:
         mov     [nchan], cl
-        mov     al, [es:950]
+        mov     al, [es:si + 950]
         dec     al
         cmp     al, 127
         ja      .free                   ; song length 1 to 128
         inc     al
         mov     [songlen], al
-        mov     ah, [es:951]
+        mov     ah, [es:si + 951]
         cmp     ah, al
         jb      .rs
         xor     ah, ah
 .rs:
+        cmp     byte [nsamples], 15     ; there the byte is the tempo
+        jne     .rs31
+        xor     ah, ah
+.rs31:
         mov     [restart], ah
-        ; all 128 orders below 128; the patterns are 0 to the highest
+        ; all 128 orders up to CH; the patterns are 0 to the highest
         xor     bx, bx
         xor     dx, dx
 .ord:
-        mov     al, [es:952 + bx]
-        cmp     al, 127
+        mov     al, [es:si + bx + 952]
+        cmp     al, ch
         ja      .free
         mov     [orders + bx], al
         cmp     al, dl
@@ -152,15 +177,18 @@ mod_load:
         mov     [mod_cur], ax
         movzx   edi, ax
         shl     edi, 4
-        add     edi, MOD_HEAD           ; header and patterns
+        movzx   eax, word [headsize]
+        add     edi, eax                ; header and patterns
         ; the samples: lengths, loops, volumes, finetunes
         mov     si, 20
-        mov     bx, 16
+        mov     bx, S_SIZE
 .smp:
         movzx   eax, word [es:si + 22]
         xchg    al, ah
         add     eax, eax
         mov     [smp + bx + S_FLEN], eax
+        mov     dword [smp + bx + S_SKIP], 0
+        mov     dword [smp + bx + S_TAIL], 0
         add     edi, eax
         mov     cl, [es:si + 24]
         and     cl, 0Fh
@@ -173,7 +201,10 @@ mod_load:
         mov     [smp + bx + S_VOL], cl
         movzx   ecx, word [es:si + 26]
         xchg    cl, ch
+        cmp     byte [nsamples], 15
+        je      .bytes                  ; there in bytes
         add     ecx, ecx                ; loop start
+.bytes:
         movzx   edx, word [es:si + 28]
         xchg    dl, dh
         add     edx, edx                ; loop length
@@ -186,6 +217,18 @@ mod_load:
         jbe     .end
         mov     edx, eax
 .end:
+        cmp     byte [nsamples], 15
+        jne     .stops
+        ; the 15-sample form plays the loop alone: the bytes before it and
+        ; behind it are passed over
+        sub     eax, edx
+        mov     [smp + bx + S_TAIL], eax
+        mov     [smp + bx + S_SKIP], ecx
+        sub     edx, ecx
+        mov     [smp + bx + S_FLEN], edx
+        mov     eax, edx
+        jmp     .loop
+.stops:
         mov     eax, edx                ; playing stops at the loop's end
         sub     edx, ecx
         jmp     .loop
@@ -195,8 +238,11 @@ mod_load:
         mov     [smp + bx + S_LEN], eax
         mov     [smp + bx + S_REP], edx
         add     si, 30
-        add     bx, 16
-        cmp     bx, 32 * 16
+        add     bx, S_SIZE
+        movzx   ax, byte [nsamples]
+        inc     ax
+        imul    ax, ax, S_SIZE
+        cmp     bx, ax
         jb      .smp
         cmp     edi, [mod_size]
         ja      .free                   ; patterns or samples past the end
@@ -212,11 +258,20 @@ mod_load:
         add     ax, MS_PAT
         mov     [patseg], ax
         mov     es, ax
+        mov     dx, [headsize]          ; the patterns follow the header
+        xor     cx, cx
+        mov     bx, [mod_h]
+        mov     ax, 4200h
+        int     21h
+        jc      .free
         call    mread
         jc      .free
         ; the samples that fit; the others are passed over
-        mov     bx, 16
+        mov     bx, S_SIZE
 .data:
+        mov     esi, [smp + bx + S_SKIP]
+        call    mskip
+        jc      .free
         mov     esi, [smp + bx + S_FLEN]
         lea     eax, [esi + 15]
         shr     eax, 4
@@ -237,18 +292,14 @@ mod_load:
         call    longloop
         jmp     .nexts
 .skip:
-        mov     dx, si
-        shr     esi, 16
-        mov     cx, si
-        mov     ax, 4201h
-        push    bx
-        mov     bx, [mod_h]
-        int     21h
-        pop     bx
+        call    mskip
         jc      .free
 .nexts:
-        add     bx, 16
-        cmp     bx, 32 * 16
+        mov     esi, [smp + bx + S_TAIL]
+        call    mskip
+        jc      .free
+        add     bx, S_SIZE
+        cmp     bx, 32 * S_SIZE
         jb      .data
         ; the block kept as far as it is used
         mov     es, [musseg]
@@ -264,6 +315,7 @@ mod_load:
 .close:
         call    mod_close
 .no:
+        mov     byte [nsamples], 0
         stc
         ret
 
@@ -316,6 +368,60 @@ longloop:
 .r:
         ret
 
+; ESI bytes of the module passed over (BX kept); CF set when the seek fails
+mskip:
+        test    esi, esi
+        jz      .r
+        push    bx
+        mov     dx, si
+        shr     esi, 16
+        mov     cx, si
+        mov     ax, 4201h
+        mov     bx, [mod_h]
+        int     21h
+        pop     bx
+.r:
+        ret
+
+; ES:0 = a header without a known signature: the 15-sample form when its
+; samples' volumes are at most 64 and their finetunes 0, and its tempo
+; byte is below 240 (CF set when not).  CL = 4 channels.
+form15:
+        mov     si, 20
+.s:
+        cmp     byte [es:si + 24], 0
+        jne     .no
+        cmp     byte [es:si + 25], 64
+        ja      .no
+        add     si, 30
+        cmp     si, 20 + 15 * 30
+        jb      .s
+        movzx   ax, byte [es:471]
+        cmp     al, 240
+        jae     .no
+        ; 0 and 120 mean the default tempo; the others a CIA timer count
+        ; of (240 - t) * 122
+        test    al, al
+        jz      .def
+        cmp     al, 120
+        je      .def
+        neg     ax
+        add     ax, 240
+        imul    ax, ax, 122
+        jmp     .t
+.def:
+        xor     ax, ax
+.t:
+        mov     [mod_cia], ax
+        mov     byte [nsamples], 15
+        mov     word [headsize], MOD15_HEAD
+        mov     cl, 4
+        clc
+        ret
+.no:
+        stc
+        ret
+
 mod_close:
         mov     bx, [mod_h]
         mov     ah, 3Eh
@@ -355,7 +461,7 @@ mread:
 .ret:
         ret
 
-; every pattern cell from the file's form to note (1 to 36, 0 for none),
+; every pattern cell from the file's form to note (1 to NOTES, 0 for none),
 ; sample, command, parameter; a period goes to the first note of the
 ; table at or above its pitch (B-3 below the table)
 cells:
@@ -364,7 +470,7 @@ cells:
         mov     es, ax
         mov     fs, ax
         xor     di, di
-        mov     al, 35
+        mov     al, NOTES - 1
 .map:
         movzx   bx, al
         add     bx, bx
@@ -397,6 +503,13 @@ cells:
         xor     ah, ah
         test    bx, bx
         jz      .nonote
+        cmp     bx, 113
+        jb      .wide
+        cmp     bx, 856
+        jbe     .in
+.wide:
+        mov     byte [widenotes], 1     ; a note outside ProTracker's octaves
+.in:
         mov     ah, [fs:bx]
         inc     ah
 .nonote:
@@ -414,12 +527,17 @@ cells:
         clc
         ret
 
+s_musrec        db      'QZMUSIC.BIN', 0
 s_blaster       db      'BLASTER='
 dma_pages       db      87h, 83h, 81h, 82h
-; periods of finetune 0, C-1 to B-3
-p0              dw      856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453
+; periods of finetune 0, C-0 to B-5 (ProTracker's own are C-1 to B-3)
+p0              dw      1712, 1616, 1525, 1440, 1357, 1281, 1209, 1141, 1077, 1017, 961, 907
+                dw      856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453
                 dw      428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226
                 dw      214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113
+                dw      107, 101, 95, 90, 85, 80, 75, 71, 67, 63, 60, 56
+                dw      53, 50, 47, 45, 42, 40, 37, 35, 33, 31, 30, 28
+NOTES           equ     ($ - p0) / 2
 ; 2 ^ (-f / 96) * 32768 for the finetunes 0 to 7, -8 to -1
 ftmul           dw      32768, 32532, 32298, 32066, 31835, 31606, 31379, 31153
                 dw      34716, 34467, 34219, 33973, 33728, 33486, 33245, 33005

@@ -5,8 +5,14 @@
 ; tick or the ring's end) into 16-bit sums, each sample through the volume
 ; table: s * v / 32 for the sample byte s (-128..127) and the volume v
 ; (0..64, the channel's scaled by endvol).  The clip table turns a sum t
-; into the DSP's unsigned byte, clamp(t / 4) + 128: a channel at full
-; volume fills half the range, loud chords clip instead of wrapping.
+; into the DSP's unsigned byte: t * 5 / (8 n) for n channels (one channel
+; at full volume fills 5 / (4 n) of the range), with a soft knee above
+; KNEE that reaches 127 only where all channels are at their loudest, so
+; that the output never clips and never wraps.
+
+MIXGAIN         equ 10                  ; 16 * 5/8: the gain in 16ths of a step, times n
+MAXOUT          equ 160                 ; 128 * 5/4: the loudest sum, unbent
+KNEE            equ 254 - MAXOUT        ; where the bend starts: it ends at 127
 
 ACCMAX          equ 256
 
@@ -57,24 +63,45 @@ mix_init:
         inc     bx
         cmp     bx, 65
         jb      .v
-        ; clip table, for sums -2048 to 2047
+        ; clip table, for sums -2048 to 2047: x = |t| * MIXGAIN / n in 16ths
+        ; of an output step, straight up to KNEE, then bent to reach 127 at
+        ; the loudest sum the channels can make (MAXOUT)
         mov     ax, [musseg]
         add     ax, MS_CLIP
         mov     [clipseg], ax
         mov     es, ax
         xor     di, di
+        movzx   ecx, byte [nchan]
+        mov     ebp, 2 * (MAXOUT - KNEE) * 16
         mov     bx, -2048
 .c:
-        mov     ax, bx
-        sar     ax, 2
-        cmp     ax, 127
-        jle     .c1
-        mov     ax, 127
+        movsx   eax, bx
+        test    eax, eax
+        jns     .c0
+        neg     eax
+.c0:
+        imul    eax, eax, MIXGAIN
+        xor     edx, edx
+        div     ecx
+        cmp     eax, KNEE * 16
+        jbe     .c2
+        cmp     eax, MAXOUT * 16
+        jbe     .c1
+        mov     eax, MAXOUT * 16
 .c1:
-        cmp     ax, -128
-        jge     .c2
-        mov     ax, -128
+        mov     esi, eax
+        sub     eax, KNEE * 16
+        mul     eax
+        div     ebp
+        sub     esi, eax
+        mov     eax, esi
 .c2:
+        add     eax, 8
+        shr     eax, 4
+        test    bx, bx
+        jns     .c3
+        neg     al
+.c3:
         add     al, 128
         stosb
         inc     bx
@@ -95,14 +122,35 @@ mix_init:
         shr     eax, 15
         stosw
         add     si, 2
-        cmp     si, 72
+        cmp     si, NOTES * 2
         jb      .pn
         add     bx, 2
         cmp     bx, 32
         jb      .ft
         ; the song from its start: speed 6, 125 BPM, its first row on the first tick
-        mov     word [mt_speed], 6 + 125 * 256
+        ; (or the 15-sample form's CIA count: count / 709379 s a tick, in
+        ; samples count * 100000 / 6384411)
+        mov     byte [mt_speed], 6
+        ; the slides kept to ProTracker's periods with 4 channels and notes
+        ; in its octaves, else to the tables' (as libopenmpt plays them)
+        mov     dword [perlo], 113 + 856 * 65536
+        cmp     byte [nchan], 4
+        jne     .wide
+        cmp     byte [widenotes], 0
+        je      .lim
+.wide:
+        mov     dword [perlo], PERMIN + PERMAX * 65536
+.lim:
         mov     byte [mt_count], 5
+        mov     al, 125
+        call    set_bpm
+        movzx   eax, word [mod_cia]
+        test    eax, eax
+        jz      .bpm
+        imul    eax, eax, 100000
+        mov     [tnum], eax
+        mov     dword [tden], 6384411
+.bpm:
         ret
 
 ; CX samples into the ring from wpos on, the song's ticks between them
@@ -196,9 +244,9 @@ mix_chan:
         mov     ax, [si + c_outper]
         test    ax, ax
         jz      .ret
-        cmp     ax, 56
+        cmp     ax, PERMIN
         jae     .per
-        mov     ax, 56
+        mov     ax, PERMIN
 .per:
         cmp     ax, [si + m_lastper]
         je      .vol
@@ -220,11 +268,14 @@ mix_chan:
         mov     ebx, [si + m_end]
         cmp     eax, ebx
         jb      .in
+        cmp     byte [si + m_queued], 0
+        jne     .swap
         mov     edx, [si + m_rep]
         test    edx, edx
         jz      .off
 .wrap:
         sub     eax, edx
+.inloop:
         cmp     eax, ebx
         jae     .wrap
         mov     [si + m_pos], eax
@@ -320,5 +371,21 @@ mix_chan:
 .off:
         mov     word [si + m_seg], 0
         ret
+.swap:                                  ; the queued sample's loop from its start on
+        mov     byte [si + m_queued], 0
+        sub     eax, ebx                ; past the end
+        mov     ebx, [si + m_qend]
+        mov     edx, [si + m_qrep]
+        mov     [si + m_end], ebx
+        mov     [si + m_rep], edx
+        mov     di, [si + m_qseg]
+        mov     [si + m_seg], di
+        test    di, di
+        jz      .off
+        test    edx, edx
+        jz      .off
+        add     eax, ebx
+        sub     eax, edx
+        jmp     .inloop
 
 mx_entry        dw      mix_chan.a, mix_chan.d, mix_chan.c, mix_chan.b

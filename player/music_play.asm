@@ -5,7 +5,7 @@
 ; the mixer plays (m_*).  A tick's length in samples comes from the tempo:
 ; rate * 2.5 / BPM, the remainders carried on.
 
-c_note          equ 0                   ; the row's cell: note 1..36 or 0,
+c_note          equ 0                   ; the row's cell: note 1..NOTES or 0,
 c_smp           equ 1                   ; sample, command, parameter
 c_cmd           equ 2
 c_par           equ 3
@@ -34,11 +34,14 @@ m_pos           equ 32                  ; bytes from the sample's start
 m_end           equ 36
 m_rep           equ 40
 m_step          equ 44                  ; bytes a sample, 16.16
-CH_SIZE         equ 48
+m_qend          equ 48                  ; the sample that a sample number
+m_qrep          equ 52                  ; without a note queued: it takes
+m_qseg          equ 56                  ; over where the playing one stops
+m_queued        equ 58
+CH_SIZE         equ 60
 
 section bss
 mt_speed        resb    1
-mt_bpm          resb    1
 mt_count        resb    1
 mt_pos          resb    1
 mt_row          resb    1
@@ -49,9 +52,14 @@ mt_pdel         resb    1
 mt_pdel2        resb    1
         alignb  2
 tleft           resw    1
-tacc            resw    1
+        alignb  4
+tacc            resd    1
+tnum            resd    1               ; a tick is tnum / tden samples
+tden            resd    1
 chans           resb    8 * CH_SIZE
-pertab          resw    16 * 36
+pertab          resw    16 * NOTES
+perlo           resw    1               ; the slides' limits
+perhi           resw    1
 section text
 
 ; one tick; then the length of the next one
@@ -100,14 +108,20 @@ mus_tick:
 .next:
         call    next_pos
 .len:
-        mov     ax, [tacc]
-        add     ax, MUS_RATE5
-        xor     dx, dx
-        movzx   cx, byte [mt_bpm]
-        add     cx, cx
-        div     cx
+        mov     eax, [tacc]
+        add     eax, [tnum]
+        xor     edx, edx
+        div     dword [tden]
         mov     [tleft], ax
-        mov     [tacc], dx
+        mov     [tacc], edx
+        ret
+
+; AL = BPM: a tick of rate * 2.5 / BPM samples
+set_bpm:
+        mov     dword [tnum], MUS_RATE5
+        movzx   eax, al
+        add     eax, eax
+        mov     [tden], eax
         ret
 
 ; the next order, at the row a break asked for; after the last order the
@@ -170,11 +184,20 @@ row_chan:
         jz      .nosmp
         mov     [si + c_sample], al
         movzx   bx, al
-        shl     bx, 4
+        shl     bx, 5
         mov     al, [smp + bx + S_VOL]
         mov     [si + c_vol], al
         mov     al, [smp + bx + S_FINE]
         mov     [si + c_fine], al
+        ; queued for where the playing sample stops (a note starts it at
+        ; once instead)
+        mov     ax, [smp + bx + S_SEG]
+        mov     [si + m_qseg], ax
+        mov     eax, [smp + bx + S_LEN]
+        mov     [si + m_qend], eax
+        mov     eax, [smp + bx + S_REP]
+        mov     [si + m_qrep], eax
+        mov     byte [si + m_queued], 1
 .nosmp:
         mov     ax, [si + c_cmd]        ; AL = command, AH = parameter
         cmp     al, 9
@@ -237,7 +260,7 @@ outputs:
 ; the channel's note at its finetune -> AX
 note_period:
         movzx   bx, byte [si + c_fine]
-        imul    bx, bx, 72
+        imul    bx, bx, NOTES * 2
         movzx   ax, byte [si + c_note]
         add     bx, ax
         add     bx, ax
@@ -248,9 +271,9 @@ note_period:
 ; or above its pitch (the last one when none is), CX = entries behind it
 find_note:
         movzx   di, byte [si + c_fine]
-        imul    di, di, 72
+        imul    di, di, NOTES * 2
         add     di, pertab
-        mov     cx, 35
+        mov     cx, NOTES - 1
 .f:
         cmp     bx, [di]
         jae     .r
@@ -284,12 +307,13 @@ retrig:
 ; starts at its loop, another one is silent
 start_at:
         movzx   bx, byte [si + c_sample]
-        shl     bx, 4
+        shl     bx, 5
         mov     ecx, [smp + bx + S_LEN]
         mov     edx, [smp + bx + S_REP]
         mov     [si + m_end], ecx
         mov     [si + m_rep], edx
         mov     word [si + m_frac], 0
+        mov     byte [si + m_queued], 0
         mov     bx, [smp + bx + S_SEG]
         cmp     eax, ecx
         jb      .in
@@ -363,7 +387,8 @@ fx_speed:
         mov     byte [mt_count], 0
         ret
 .bpm:
-        mov     [mt_bpm], ah
+        mov     al, ah
+        jmp     set_bpm
 .r:
         ret
 
@@ -493,24 +518,24 @@ fx_arp:
 .r:
         ret
 
-; 1xx, E1x: period down to 113
+; 1xx, E1x: period down to perlo
 fx_up:
         movzx   dx, ah
         mov     ax, [si + c_period]
         sub     ax, dx
-        cmp     ax, 113
+        cmp     ax, [perlo]
         jge     setper
-        mov     ax, 113
+        mov     ax, [perlo]
         jmp     setper
 
-; 2xx, E2x: period up to 856
+; 2xx, E2x: period up to perhi
 fx_down:
         movzx   dx, ah
         mov     ax, [si + c_period]
         add     ax, dx
-        cmp     ax, 856
+        cmp     ax, [perhi]
         jbe     setper
-        mov     ax, 856
+        mov     ax, [perhi]
 setper:
         mov     [si + c_period], ax
         mov     [si + c_outper], ax

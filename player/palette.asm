@@ -85,8 +85,12 @@ build_levels:
         ret
 
 ; ES:DI = 64 values v scaled to level DL (0..64): toward black, or toward
-; white when DH is not 0
+; white when DH is not 0.  The row before DI keeps the level it was made
+; for; the same level again leaves it as it is.
 scale_row:
+        cmp     dx, [di - 2]
+        je      .ret
+        mov     [di - 2], dx
         xor     bx, bx
 .v:
         mov     al, bl
@@ -95,6 +99,7 @@ scale_row:
         inc     bx
         cmp     bx, 64
         jb      .v
+.ret:
         ret
 
 ; AL = a value 0..63 at level DL, toward black (DH = 0) or white

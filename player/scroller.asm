@@ -28,6 +28,8 @@ dg_key          resw 1
 dg_clo          resw 1                  ; band columns dg_clo .. dg_chi - 1
 dg_chi          resw 1
 dg_rpar         resb 1                  ; 1: even cell rows only, 2: odd ones
+        alignb  4
+dg_far          resd 1                  ; the whole glyph's code
 ; the clipped path
 rg_org          resw 1
 rg_r0           resw 1
@@ -286,9 +288,13 @@ drawglyph:
         mov     [es:si], cl
         jmp     .ret
 .whole:
+        shr     di, 1
+        mov     ax, [gfast + di]
+        mov     [dg_far], ax
+        mov     [dg_far + 2], es
         push    ds
         mov     ds, [bandseg]
-        call    far [cs:gcode + di]
+        call    far [cs:dg_far]
         pop     ds
 .ret:
         pop     si

@@ -12,6 +12,8 @@ start:
         xor     al, al
         rep     stosb
         mov     [psp], bx
+        mov     word [prowlev], -1      ; the scale rows: made for no level yet
+        mov     word [trowlev], -1
 
         ; Ctrl-C and Ctrl-Break.  DOS's break checking goes off while the
         ; intro runs (function 33h itself is never checked, so a Ctrl-C

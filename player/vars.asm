@@ -57,7 +57,10 @@ frame           resw    1
 tframe          resw    1
 work            resb    768
 dacbuf          resb    768
+        alignb  2
+prowlev         resw    1               ; the level and the white flag prow is made for
 prow            resb    64
+trowlev         resw    1
 trow            resb    64
         alignb  2
 dacread         resb    768

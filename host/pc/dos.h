@@ -48,6 +48,10 @@ int access(const char* name, int amode);
 // the name as typed when none exists. Empty when the name can't be a DOS file
 // name (a path separator, a drive, an empty base).
 std::string dos_resolve(const char* name);
+// Whether DOS can hold a file of that name: a base of 1 to 8 and an
+// extension of up to 3 of the characters DOS takes in names (no blank, no
+// wildcard, none of "+,./:;<=>[\]|), one dot at most.
+bool dos_validname(const char* name);
 
 // While one stands, the directory is read once for every name that differs
 // from its file's in letter case, rather than once for each such name: a
@@ -86,7 +90,8 @@ struct dos_newfile {
     std::string target;  // the name it gets
     int slot = -1;       // its place in the registry
 };
-bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
+// False: can't create (also for a name that is not dos_validname).
+bool dos_create(dos_newfile& nf, const char* name);
 // Flush, sync the file to the disk, close, move it over the target and sync
 // the directory, so that after a power cut the name holds the old file or the
 // whole new one; false on any failure (the temp is removed).

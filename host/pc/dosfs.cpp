@@ -47,7 +47,7 @@ bool doschar(unsigned char c)
         return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 // Split a name into its 8.3 parts; false when it doesn't fit.
@@ -210,6 +210,12 @@ dos_dirindex::~dos_dirindex()
     }
 }
 
+bool dos_validname(const char* name)
+{
+    std::string base, ext;
+    return name && split83(name, base, ext);
+}
+
 std::string dos_resolve(const char* name)
 {
     if (!name)
@@ -302,7 +308,7 @@ pendingfile pending[maxpending];
 
 void removepending() { dos_removepending(); }
 
-constexpr int nsig = 65;
+constexpr int nsig = endsignals_max;
 struct sigaction before[nsig];
 
 // Remove the temps, then the action that was there before ours (a
@@ -343,8 +349,7 @@ void guardpending()
         return;
     done = true;
     std::atexit(removepending);
-    for (int sig : stopsignals)
-        catchend(sig, false);
+    forstopsignals([](int sig) { catchend(sig, false); });
     for (int sig : faultsignals)
         catchend(sig, true);
 }
@@ -399,6 +404,8 @@ void dos_removepending()
 bool dos_create(dos_newfile& nf, const char* name)
 {
     nf = dos_newfile{};
+    if (!dos_validname(name))
+        return false;  // DOS creates no such file
     std::string target = dos_resolve(name);
     if (target.empty())
         return false;

@@ -54,7 +54,7 @@ struct ttystate {
 ttystate tty;
 
 const int wakesignals[] = {SIGWINCH, SIGCONT};
-constexpr int nsig = 65;
+constexpr int nsig = endsignals_max;
 struct sigaction oldaction[nsig];
 bool installed[nsig];
 
@@ -283,9 +283,14 @@ void termfront::takeback()
     checksize();
 }
 
-// Hand decoded input to the PC; true when there was any.
+// Hand decoded input to the PC; true when there was any. While the terminal
+// is too small the screen shows only the message: input is dropped unseen.
 bool termfront::deliver()
 {
+    if (small) {
+        events.clear();
+        return false;
+    }
     bool any = !events.empty();
     for (const termevent& e : events) {
         int col = e.col < 0 ? 0 : e.col > 79 ? 79 : e.col;
@@ -452,8 +457,7 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
         std::atexit(closeatexit);
         atexitdone = true;
     }
-    for (int s : stopsignals)
-        catchsignal(s, onfatal);
+    forstopsignals([](int s) { catchsignal(s, onfatal); });
     for (int s : faultsignals)
         catchsignal(s, onfatal);
     for (int s : wakesignals)

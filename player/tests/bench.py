@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox  # noqa: E402
 import fxtest  # noqa: E402
 import intro  # noqa: E402
+import machine  # noqa: E402
 import modgen  # noqa: E402
 import test_player  # noqa: E402
 
@@ -139,13 +140,21 @@ def run_one(stub, work, data, frames, cyc, key=None, channels=4):
         with open(os.path.join(work, "BUSY.MOD"), "wb") as f:
             f.write(busy_module(channels))
     sw = (" /K:%d" % key) if key else ""
-    rc = dosbox.run(work, ["B.EXE%s /T:%d" % (sw, frames)], cycles=cyc,
+    engine = machine if machine.available() else dosbox
+    rc = engine.run(work, ["B.EXE%s /T:%d" % (sw, frames)], cycles=cyc,
                     limit=frames // 50 + 60, sb="sb16")
     path = os.path.join(work, "QZDUMP.BIN")
     if rc != 0 or not os.path.exists(path):
         return None
     with open(path, "rb") as f:
-        return struct.unpack_from("<5H", f.read()[64768:], 6)
+        r = list(struct.unpack_from("<5H", f.read()[64768:], 6))
+    if engine is machine:
+        # the machine runs 10 million instructions a second: its work at
+        # `cyc` thousand instructions a millisecond
+        scale = 10000.0 / int(cyc.split()[-1])
+        r[1], r[4] = int(r[1] * scale), int(r[4] * scale)
+        r[3] = -1
+    return tuple(r)
 
 
 def bench_effects(args, stub, cyc):
@@ -186,8 +195,12 @@ def main():
     ap.add_argument("--cycles", action="append")
     ap.add_argument("--frames", type=int, default=400)
     ap.add_argument("--effects", action="store_true", help="the frame budget of each fade effect")
+    ap.add_argument("--machine", help="qzmachine: count the built-in machine's instructions instead "
+                    "of DOSBox's time (frames missed are not counted there)")
     args = ap.parse_args()
-    dosbox.skip_if_missing()
+    machine.tool = args.machine and os.path.abspath(args.machine)
+    if not machine.available():
+        dosbox.skip_if_missing()
     cycles = args.cycles or ["fixed 3000"]
     stub = open(args.player, "rb").read()
     print("QZ.EXE: %d bytes (limit 16384)" % len(stub))

@@ -1,6 +1,7 @@
 """Music modules for the player tests, written from scratch: the 31-sample
 ProTracker layout (title, 31 sample headers, song length, restart, 128
-orders, signature, patterns of 64 rows, sample data).
+orders, signature, patterns of 64 rows, sample data), or the older one of
+15 samples without a signature.
 
     m = Module(channels=4)
     s = m.sample(sine(32), volume=64, loop=(0, 32))
@@ -47,9 +48,11 @@ def square(n, amp=90):
 
 
 class Module:
-    def __init__(self, channels=4, signature=None):
+    def __init__(self, channels=4, signature=None, samples=31):
+        """samples=15: the older form, without a signature."""
         self.channels = channels
-        self.signature = signature or SIGNATURES[channels]
+        self.nsamples = samples
+        self.signature = b"" if samples == 15 else signature or SIGNATURES[channels]
         self.samples = []   # (data, finetune, volume, loop start, loop length)
         self.patterns = []
         self.orders = []
@@ -57,7 +60,7 @@ class Module:
         self.title = b"qz test"
 
     def sample(self, data, volume=64, finetune=0, loop=None):
-        """Returns the sample's number (1 to 31)."""
+        """Returns the sample's number (1 to 31, or 15)."""
         start, length = loop if loop else (0, 0)
         self.samples.append((bytes(data), finetune & 15, volume, start, length))
         return len(self.samples)
@@ -70,7 +73,7 @@ class Module:
 
     def bytes(self):
         out = bytearray(self.title.ljust(20, b"\0")[:20])
-        for i in range(31):
+        for i in range(self.nsamples):
             if i < len(self.samples):
                 data, fine, vol, start, length = self.samples[i]
                 assert len(data) % 2 == 0 and start % 2 == 0 and length % 2 == 0

@@ -7,7 +7,8 @@ given back on every way out.
                   [--engine machine --machine QZMACHINE | --engine dosbox] CASE
 
 CASE: music (notes, chords, slides, order jumps, speed and tempo, 8 and 6
-channels, the signatures, samples that do not fit), cards (other Sound
+channels, the signatures, the 15-sample form, notes past ProTracker's
+octaves, a sample swapped without a note, samples that do not fit), cards (other Sound
 Blasters and interrupt lines), ends (the ways out while the music plays),
 silent (every way without music) run on either engine; cards (other
 cards than the machine's Sound Blaster 16) and ends (TRUN's break and error
@@ -279,6 +280,104 @@ def song_signature(sig):
     return s
 
 
+def song_octaves(n):
+    """Notes past ProTracker's three octaves (C-0 at period 1712, A-4 at 63
+    and a period of 57, taken to B-4 at 56, as libopenmpt does), then a
+    portamento up from B-3 that goes on past 113 (a module with such notes
+    is not held to ProTracker's periods)."""
+    m = modgen.Module(n)
+    s1, _ = two_samples(m)
+    p = m.pattern()
+    tracker_mark(p)
+    for k, per in enumerate((1712, 63, 57)):
+        note(p, 4 * k, 0, per, s1, 3)
+    p[12][0] = cell("B-3", s1, 1, 2)
+    for r in range(13, 17):
+        p[r][0] = cell(None, 0, 1, 2)
+    p[17][0] = cell(None, 0, 0xC, 0)
+    p[18][1] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    s = Song("OCT%d" % n, m, 18 * ROW)
+    s.notes = [(4 * k * ROW, (4 * k + 3) * ROW, [freq(per, 32)]) for k, per in enumerate((1712, 63, 56))]
+    s.tracks = [(12 * ROW, 17 * ROW)]
+    s.onsets = 4
+    return s
+
+
+def song_slide_limit():
+    """With 4 channels and notes in ProTracker's octaves, a portamento up
+    stops at 113 and one down at 856."""
+    m = modgen.Module()
+    s1, _ = two_samples(m)
+    p = m.pattern()
+    tracker_mark(p)
+    for r0, name, cmd in ((0, "A-3", 1), (6, "D-1", 2)):
+        p[r0][0] = cell(name, s1, cmd, 8)
+        for r in range(r0 + 1, r0 + 5):
+            p[r][0] = cell(None, 0, cmd, 8)
+        p[r0 + 5][0] = cell(None, 0, 0xC, 0)
+    p[12][1] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    s = Song("LIMIT", m, 12 * ROW)
+    s.notes = [(2 * ROW, 5 * ROW, [freq(113, 32)]), (8 * ROW, 11 * ROW, [freq(856, 32)])]
+    s.onsets = 2
+    return s
+
+
+def song_swap():
+    """A sample number without a note: the new sample's loop takes over where
+    the playing sample's loop ends (a 2048-byte loop, the number given 7 ms
+    before its end); after a sample without a loop it stays silent, and a
+    channel already silent is not started; a new sample without a loop
+    silences the channel at the playing loop's end.  Its volume (32) holds
+    from the row on."""
+    m = modgen.Module()
+    long_ = m.sample(modgen.sine(32) * 64, loop=(0, 2048))
+    other = m.sample(modgen.sine(8) * 64 + modgen.sine(16) * 32, volume=32, loop=(512, 512))
+    short = m.sample(modgen.sine(32) * 8)
+    looped = m.sample(modgen.sine(32) * 16, loop=(0, 512))
+    plain = m.sample(modgen.square(32) * 8)
+    p = m.pattern()
+    tracker_mark(p)
+    p[0][0] = cell("C-2", long_)
+    p[2][0] = cell(None, other)
+    p[8][0] = cell(None, 0, 0xC, 0)
+    p[9][0] = cell("C-2", short)
+    p[10][0] = cell(None, other)
+    p[14][0] = cell("C-2", looped)
+    p[16][0] = cell(None, plain)
+    p[21][1] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    s = Song("SWAP", m, 21 * ROW)
+    s.notes = [(0, 2 * ROW, [hz("C-2")]), (3 * ROW, 8 * ROW, [2 * hz("C-2")]),
+               (14 * ROW, 16 * ROW, [hz("C-2")])]
+    s.silent = [(10 * ROW, 14 * ROW), (17 * ROW, 21 * ROW)]
+    s.onsets = 3
+    return s
+
+
+def song_form15():
+    """The 15-sample form: no signature, the tempo byte 100 (a tick of
+    (240 - 100) * 122 / 709379 s), a sample that plays its loop alone (its
+    start in bytes: 2048, the half an octave up) and one without a loop."""
+    m = modgen.Module(samples=15)
+    halves = m.sample(modgen.sine(32) * 64 + modgen.sine(16) * 128, loop=(2048, 2048))
+    plain = m.sample(modgen.square(32) * 200)
+    m.restart = 100
+    p = m.pattern()
+    note(p, 0, 0, "C-2", halves, 3)
+    note(p, 4, 1, "E-2", plain, 3)
+    note(p, 8, 2, "G-2", halves, 3)
+    p[12][3] = cell(None, 0, 0xD, 0)
+    m.orders = [p]
+    row = 6 * 140 * 122 / 709379.0
+    s = Song("FORM15", m, 12 * row)
+    s.notes = [(0, 3 * row, [2 * hz("C-2")]), (4 * row, 7 * row, [hz("E-2")]),
+               (8 * row, 11 * row, [2 * hz("G-2")])]
+    s.onsets = 3
+    return s
+
+
 def song_memory():
     """Five samples of 131070 bytes (the largest a module holds): the first
     ones fit in memory, the last does not and stays silent; a note started
@@ -445,7 +544,8 @@ def case_music(args):
     play(work, [song_notes(), song_slides(), song_order(), song_effects(), song_channels(8),
                 song_channels(6),
                 song_signature(b"M!K!"), song_signature(b"FLT4"), song_signature(b"4CHN"),
-                song_memory()])
+                song_form15(), song_octaves(4), song_octaves(8), song_slide_limit(),
+                song_swap(), song_memory()])
 
 
 def case_cards(args):
@@ -552,6 +652,7 @@ def case_silent(args):
     skip_if_missing(need_openmpt=False)
     work = test_player.Work(args)
     good = song_notes().module.bytes()
+    form15 = song_form15().module.bytes()
     npat_end = 1084 + 1024                    # one pattern of four channels
 
     def patched(pos, value, data=good):
@@ -576,6 +677,11 @@ def case_silent(args):
         ("PATMORE", patched(952 + 5, b"\x01"), []),      # a second pattern the file lacks
         ("SMPEND", good[:-1], []),
         ("SMPLEN", patched(42, struct.pack(">H", 17)), []),  # sample 1 longer than the file
+        # 15-sample forms the player does not take (as `qz check` says)
+        ("FINE15", patched(20 + 24, b"\x01", form15), []),
+        ("VOL15", patched(20 + 25, b"\x41", form15), []),
+        ("TEMPO15", patched(471, b"\xf0", form15), []),
+        ("ORDER15", patched(472 + 127, b"\x40", form15), []),
     ]
     frames = 30
     blaster = "SET BLASTER=A220 I7 D1 H5 T6"

@@ -59,8 +59,8 @@ TEST(modcheck, every_count_and_length_against_the_file)
          "its 61 patterns"},
         {"song length 0", [](modspec&, std::vector<uint8_t>& b) { b[950] = 0; }, "a song length of 0 orders"},
         {"song length 129", [](modspec&, std::vector<uint8_t>& b) { b[950] = 129; }, "a song length of 129 orders"},
-        {"a loop past the sample's end", [](modspec&, std::vector<uint8_t>& b) { b[20 + 29] = 100; },
-         "the loop of sample 1 (from byte 20, 200 bytes) reaches past its end (200 bytes)"},
+        {"an order of 128", [](modspec&, std::vector<uint8_t>& b) { b[952 + 127] = 128; },
+         "order 127 names pattern 128 (below 128 play)"},
         {"an unknown signature", [](modspec&, std::vector<uint8_t>& b) { std::memcpy(&b[1080], "XM!!", 4); },
          "the signature \"XM!!\" is none of M.K., M!K!, FLT4, 4CHN, 6CHN, 8CHN"},
         {"too short for any module", [](modspec&, std::vector<uint8_t>& b) { b.resize(500); },
@@ -74,8 +74,47 @@ TEST(modcheck, every_count_and_length_against_the_file)
         std::string why = checkbytes(b);
         EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
     }
-    // A loop that ends exactly at the sample's end plays.
-    modspec m;
-    m.loops = {{80, 20}};
-    EXPECT_EQ(checkbytes(makemod(m)), "");
+    // A loop that ends at the sample's end plays, and one past it too (to
+    // the sample's end), as the player plays them.
+    for (auto loop : {std::pair<uint16_t, uint16_t>{80, 20}, {20, 100}}) {
+        modspec m;
+        m.loops = {loop};
+        EXPECT_EQ(checkbytes(makemod(m)), "") << loop.first << "+" << loop.second;
+    }
+}
+
+TEST(modcheck, the_15_sample_form_as_the_player_takes_it)
+{
+    struct {
+        const char* what;
+        int at;  // byte set to value
+        uint8_t value;
+        const char* says;  // "" plays
+    } cases[] = {
+        {"a tempo byte of 239", 471, 239, ""},
+        {"a tempo byte of 240", 471, 240, "a tempo byte of 240 (below 240 play)"},
+        {"a finetune", 20 + 30 + 24, 1, "sample 2 has a finetune byte of 1 (0 in this form)"},
+        {"a volume of 65", 20 + 25, 65, "sample 1 has volume 65 (at most 64)"},
+        {"an order of 63", 472 + 100, 63, ""},
+        {"an order of 64", 472 + 100, 64, "order 100 names pattern 64 (below 64 play)"},
+    };
+    for (auto& c : cases) {
+        modspec m;
+        m.sig = nullptr;
+        std::vector<uint8_t> b = makemod(m);
+        size_t patterns = 0;
+        for (int i = 472; i < 600; ++i)
+            patterns = std::max<size_t>(patterns, b[i] + 1u);
+        b[c.at] = c.value;
+        size_t more = 0;  // the patterns a higher order needs
+        for (int i = 472; i < 600; ++i)
+            more = std::max<size_t>(more, b[i] + 1u);
+        if (more > patterns && more <= 64)
+            b.insert(b.begin() + 600, (more - patterns) * 1024, 0);
+        std::string why = checkbytes(b);
+        if (!*c.says)
+            EXPECT_EQ(why, "") << c.what;
+        else
+            EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    }
 }

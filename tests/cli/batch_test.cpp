@@ -65,8 +65,15 @@ TEST_F(batch, compile_failures_name_the_file)
         {{"A", "B", "C"}, 2, "Usage: qz compile"},
         {{"DEMO", "demo.qz"}, 1, "DEMO.QZ is the project file"},
         {{"DEMO", "SCREEN.BIN"}, 1, "SCREEN.BIN is an input of the compile"},
+        {{"DEMO", "a.b.exe"}, 2, "an extension has at most 3 characters"},
+        {{"DEMO", "a*"}, 2, "not a name DOS can hold"},
+        {{"DEMO", " ab"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a\"b"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a<b.exe"}, 2, "not a name DOS can hold"},
+        {{"a?"}, 2, "not a name DOS can hold"},
     };
     const bytes project = readfile("DEMO.QZ"), screen = readfile("SCREEN.BIN");
+    const auto filesthen = dirfiles();
     for (auto& c : cases) {
         if (c.args.size() == 2)
             writefile("P3.PCX", pcxfile(testpicture(3), testpalette(3)));
@@ -78,6 +85,7 @@ TEST_F(batch, compile_failures_name_the_file)
     EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(readfile("DEMO.QZ"), project);
     EXPECT_EQ(readfile("SCREEN.BIN"), screen);
+    EXPECT_EQ(dirfiles(), filesthen);  // nothing written for a refused name
 }
 
 TEST_F(batch, short_and_long_project_files_load_as_in_the_editor)
@@ -112,7 +120,7 @@ TEST_F(batch, inspect_a_finished_file)
     addpicture(2);
     addpicture(7);
     compileok();
-    ran r = run(batchinspect, {"OUT.EXE"});
+    ran r = run(batchinspect, {"out"});  // the extension added, the letter case found
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "offset table valid")) << r.out;
     EXPECT_TRUE(has(r.out, "player stub               0       1234")) << r.out;
@@ -198,6 +206,123 @@ TEST_F(batch, ansi_writes_a_screen_block)
     EXPECT_EQ(screen[24 * 160], 'r');
     EXPECT_EQ(readfile("ART.BIN"), screen);
     EXPECT_EQ(readfile("ART.ANS").size(), tall.size());
+}
+
+TEST_F(batch, ansi_takes_utf8_art_a_character_a_cell)
+{
+    // ┌─┐ in blue, then "é…" (one cell each), with a SAUCE record behind it.
+    std::string art = "\x1b[34m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n\xc3\xa9\xe2\x80\xa6x";
+    std::string sauce = "SAUCE00" + std::string(121, ' ');
+    writefile("BOX.ANS", art + "\x1a" + sauce);
+    ran r = run(batchansi, {"BOX.ANS"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qz: BOX.ANS is UTF-8: taken character by character into code page 437\n"
+                     "  U+2026 has no equivalent: ?, 1 time\nqz: wrote BOX.BIN\n");
+    bytes screen = readfile("BOX.BIN");
+    ASSERT_EQ(screen.size(), 4000u);
+    const uint8_t row0[] = {0xDA, 0x01, 0xC4, 0x01, 0xBF, 0x01, ' ', 0x07};
+    const uint8_t row1[] = {0x82, 0x01, '?', 0x01, 'x', 0x01, ' ', 0x07};
+    EXPECT_EQ(bytes(screen.begin(), screen.begin() + 8), bytes(row0, row0 + 8));
+    EXPECT_EQ(bytes(screen.begin() + 160, screen.begin() + 168), bytes(row1, row1 + 8));
+}
+
+TEST_F(batch, text_converts_to_the_intros_text)
+{
+    writefile("NOTES.MD", std::string("Caf\xc3\xa9 \xe2\x80\x93 open\r\nlate\xe2\x80\xa6\n"));
+    writefile("HUGE.TXT", std::string(70000, 'x'));
+    writefile("KEEP.TXT", std::string("kept"));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"NOTES.MD", "scroll"}, 0,
+         "qz: wrote SCROLL.TXT: 19 bytes from UTF-8; what the code page lacks:\n"
+         "  \xe2\x80\x93 U+2013 to -, 1 time\n  \xe2\x80\xa6 U+2026 to ..., 1 time\n",
+         ""},
+        {{"NOTES.MD"}, 2, "", "Usage: qz text IN OUT[.TXT]\n"},
+        {{"NOTES.MD", "sub/KEEP"}, 2, "", "qz: sub/KEEP: give a file name of the current directory\n"},
+        {{"NOTES.MD", "LONGERNAME"}, 2, "",
+         "qz: LONGERNAME: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{"NONE.MD", "KEEP"}, 1, "", "qz: can't open NONE.MD\n"},
+        {{"HUGE.TXT", "KEEP"}, 1, "",
+         "qz: HUGE.TXT: 70000 bytes in code page 437, more than the 65535 an intro's text holds\n"},
+        {{"KEEP.TXT", "keep"}, 1, "", "qz: KEEP.TXT is the text itself: give another output name\n"},
+    };
+    for (auto& c : cases) {
+        ran r = run(batchtext, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    std::string scroll = "Caf\x82 - open late...";
+    EXPECT_EQ(readfile("SCROLL.TXT"), bytes(scroll.begin(), scroll.end()));
+    EXPECT_EQ(readfile("KEEP.TXT"), bytes({'k', 'e', 'p', 't'}));  // no failure touched it
+}
+
+TEST_F(batch, font_grid_writes_the_coordinate_file)
+{
+    // The demo's font lies on a grid of 16 x 32 cells; its coordinate file was
+    // written cell by cell by another program.
+    std::filesystem::copy_file(QZ_SOURCE_DIR "/examples/demo/FONT.PCX", "GRID.PCX");
+    ran r = run(batchfont, {"--grid", "grid", "16", "32"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qz: wrote GRID.CRD: cells of 16 x 32 from 0,0 in 20 columns and 5 rows\n");
+    bytes demo;
+    {
+        FILE* f = std::fopen(QZ_SOURCE_DIR "/examples/demo/FONT.CRD", "rb");
+        ASSERT_TRUE(f);
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            demo.push_back((uint8_t)c);
+        std::fclose(f);
+    }
+    EXPECT_EQ(readfile("GRID.CRD"), demo);
+
+    // From an origin, in 10 columns: "*" (entry 10) starts the second row.
+    r = run(batchfont, {"--grid", "GRID.PCX", "9", "10", "--origin", "5,3", "--columns", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    bytes table = readfile("GRID.CRD");
+    ASSERT_EQ(table.size(), 288u);
+    auto entry = [&](int k) { return std::vector<int>{table[2 + 3 * k] | table[3 + 3 * k] << 8, table[4 + 3 * k]}; };
+    EXPECT_EQ(table[0], 9);
+    EXPECT_EQ(table[1], 10);
+    EXPECT_EQ(entry(0), (std::vector<int>{5, 3}));
+    EXPECT_EQ(entry(9), (std::vector<int>{86, 3}));
+    EXPECT_EQ(entry(10), (std::vector<int>{5, 13}));
+    EXPECT_EQ(entry(94), (std::vector<int>{41, 93}));
+
+    EXPECT_EQ(run(batchfont, {"--grid", "GRID", "16", "40"}).status, 0);  // 5 rows of 40 end on the last row
+    const bytes before = readfile("GRID.CRD");
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } refused[] = {
+        {{"--grid", "GRID", "16", "41"}, 1,
+         "qz: GRID.PCX: the 95 characters take 5 rows of 41 pixels in 20 columns: from y 0 they leave the picture "
+         "at row 204\n"},
+        {{"--grid", "GRID", "16", "32", "--origin", "0,48"}, 1,
+         "qz: GRID.PCX: the 95 characters take 5 rows of 32 pixels in 20 columns: from y 48 they leave the picture "
+         "at row 207\n"},
+        {{"--grid", "GRID", "16", "16", "--columns", "21"}, 1,
+         "qz: GRID.PCX: 21 columns of 16 pixels from x 0 leave the picture: at most 20 fit\n"},
+        {{"--grid", "GRID", "0", "16"}, 2, "qz: 0: the cell width is a number from 1 to 255\n"},
+        {{"--grid", "GRID", "8", "x"}, 2, "qz: x: the cell height is a number from 1 to 255\n"},
+        {{"--grid", "GRID", "8", "8", "--origin", "320,0"}, 2, "qz: 320: the origin is a number from 0 to 319\n"},
+        {{"--grid", "GRID", "8", "8", "--origin", "3"}, 2, "qz: 3: the origin is X,Y\n"},
+        {{"--grid", "GRID", "8"}, 2, "Usage: qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
+        {{"--grid", "NOPIC", "8", "8"}, 1, "qz: can't open NOPIC.PCX\n"},
+        {{"--grid", "dir/GRID", "8", "8"}, 2, "qz: dir/GRID: give a file name of the current directory\n"},
+    };
+    for (auto& c : refused) {
+        ran f = run(batchfont, c.args);
+        EXPECT_EQ(f.status, c.status) << c.err;
+        EXPECT_EQ(f.err, c.err);
+    }
+    EXPECT_EQ(readfile("GRID.CRD"), before);
+    EXPECT_FALSE(std::filesystem::exists("NOPIC.CRD"));
 }
 
 TEST_F(batch, a_stub_that_is_not_a_dos_program_is_refused_before_anything_is_written)

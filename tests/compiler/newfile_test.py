@@ -97,10 +97,19 @@ def wait_for_temp(d, p, size=1 << 20, timeout=20.0):
     raise Failure("no temporary file of %d bytes appeared" % size)
 
 
+def signame(sig):
+    """SIGTERM, ..., SIGRTMIN+3 (the realtime ones have no names of their own)."""
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
+
+
 def case_signals(qz, demo, stub):
     sigs = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGXFSZ,
             signal.SIGXCPU, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT, signal.SIGSEGV,
-            signal.SIGBUS]
+            signal.SIGBUS, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT]
+    sigs += range(signal.SIGRTMIN, signal.SIGRTMAX + 1)
     for sig in sigs:
         d = workspace(demo, stub)
         try:
@@ -111,12 +120,12 @@ def case_signals(qz, demo, stub):
             p.send_signal(sig)
             p.wait(timeout=30)
             if sanitized(qz) and sig in (signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS):
-                check(p.returncode != 0, "%s: exit status %d" % (sig.name, p.returncode))  # the sanitizer's report
+                check(p.returncode != 0, "%s: exit status %d" % (signame(sig), p.returncode))  # the sanitizer's report
             else:
-                check(p.returncode == -sig, "%s: exit status %d, want death by the signal" % (sig.name, p.returncode))
+                check(p.returncode == -sig, "%s: exit status %d, want death by the signal" % (signame(sig), p.returncode))
             os.remove(os.path.join(d, "DEMO.BIN"))
             after = snapshot(d)
-            check(after == before, "%s: the folder changed: %s, was %s" % (sig.name, sorted(after), sorted(before)))
+            check(after == before, "%s: the folder changed: %s, was %s" % (signame(sig), sorted(after), sorted(before)))
         finally:
             shutil.rmtree(d, ignore_errors=True)
 

@@ -305,11 +305,19 @@ def case_small(qz):
 
         rows = wait_for("the too-small message", message("60x20"))
         check(all(len(row) <= 60 for row in rows), "message lines fit: %r" % rows)
+        # Keys and clicks while only the message shows do nothing: A would
+        # open the editor, Esc would end the program.
+        t.literal("A")
+        t.literal("\x1b[<0;30;8M\x1b[<0;30;8m")
+        time.sleep(0.4)
         t.resize(80, 25)
         wait_for("the menu when it grew", lambda: menu_shown(t))
         expect_desktop_and_menu(t.screen())
         t.resize(79, 25)
         wait_for("the message again", message("79x25"))
+        t.keys("Escape")
+        time.sleep(0.4)
+        check(r.read("rc") is None, "Esc ended the program while the terminal was too small")
         t.resize(100, 30)
         wait_for("the menu in a larger terminal", lambda: menu_shown(t))
         scr = t.screen()
@@ -328,8 +336,18 @@ def sanitized(qz):
         return b"__asan_init" in f.read()
 
 
+def signame(sig):
+    """SIGTERM, ..., SIGRTMIN+3 (the realtime ones have no names of their own)."""
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
+
+
 def case_signals(qz):
-    sigs = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT]
+    sigs = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT,
+            signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN,
+            signal.SIGRTMIN + 7, signal.SIGRTMAX]
     for sig in sigs:
         r = Run(qz)
         try:
@@ -337,12 +355,12 @@ def case_signals(qz):
             os.kill(r.pid(), sig)
             rc = r.wait_exit()
             if sanitized(qz) and sig in (signal.SIGSEGV, signal.SIGABRT):
-                check(rc != 0, "%s: exit status %d" % (sig.name, rc))  # the sanitizer's report and status
+                check(rc != 0, "%s: exit status %d" % (signame(sig), rc))  # the sanitizer's report and status
             else:
-                check(rc == 128 + sig, "%s: exit status %d, want %d" % (sig.name, rc, 128 + sig))
+                check(rc == 128 + sig, "%s: exit status %d, want %d" % (signame(sig), rc, 128 + sig))
             r.expect_restored()
         except Failure as e:
-            raise Failure("%s: %s" % (sig.name, e))
+            raise Failure("%s: %s" % (signame(sig), e))
         finally:
             r.close()
 

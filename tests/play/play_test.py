@@ -11,13 +11,15 @@
             shows, a key ends it and its ANSI screen stays until the next key;
             Esc ends a play at once; without an audio device it plays silent
             and says so once
-  dosbox    --dosbox: the intro in DOSBox's window, ended by a real key;
-            without DOSBox the package to install
+  dosbox    --dosbox: the intro in DOSBox's window, ended by a real key,
+            qz's priority as it was; stopped by a signal, DOSBox ends and its
+            directory goes; without DOSBox the package to install
 
 usage: play_test.py QZ DEMODIR STUB CASE      (exit 77: skipped)
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -126,24 +128,56 @@ def case_headless():
     if len(scr) != 4016 or scr[:4000] != ansi[:4000] or scr[4000] != 3 or scr[4003] != 0:
         fail(f"the screen after the key: {len(scr)} bytes, mode {scr[4000]}, exit code {scr[4003]}, "
              f"ANSI screen {'as' if scr[:4000] == ansi[:4000] else 'not as'} DEMO.BIN")
+
+    # Without music (none named, the module missing, one the player refuses)
+    # the WAV is silence of its length, and the play ends when it is written.
+    def nomod(d):
+        with open(os.path.join(d, "DEMO.QZ"), "r+b") as f:
+            f.seek(225 + 10)
+            f.write(bytes(9))
+
+    for name, edit, after in (("unnamed", nomod, None),
+                              ("missing", None, lambda d: os.remove(os.path.join(d, "DEMO.MOD"))),
+                              ("refused", None, lambda d: open(os.path.join(d, "DEMO.MOD"), "wb").write(b"no module"))):
+        d = demo_copy(name, edit)
+        if after:
+            after(d)
+        r = subprocess.run([qz, "play", "--wav", "2", "q.wav", "DEMO"], cwd=d, env=headless_env, capture_output=True,
+                           text=True, timeout=60)
+        with open(os.path.join(d, "q.wav"), "rb") as f:
+            wav = f.read()
+        if r.returncode != 0 or r.stderr or len(wav) != 44 + 2 * 2 * 44100 or any(wav[44:]):
+            fail(f"--wav 2 with the music {name}: status {r.returncode}, {r.stderr!r}, {len(wav)} bytes")
+
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print("headless: PNG = dump through its colours, WAV header and length, --key, --screen")
+    print("headless: PNG = dump through its colours, WAV header and length, --key, --screen, WAV without music")
 
 
-def stubbed(name, code):
-    """An intro of the demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+def demo_copy(name, edit=None, stub_code=None):
+    """The demo project in its own directory, edited by edit(dir) and compiled (with a stub of stub_code, a tiny MZ
+    program, when given)."""
     d = path(name)
     os.mkdir(d)
     for f in os.listdir(demodir):
         shutil.copy(os.path.join(demodir, f), d)
-    size = 32 + len(code)
-    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
-                       0, 0x1C)
-    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
-        f.write(head.ljust(32, b"\0") + code)
+    if edit:
+        edit(d)
+    if stub_code is None:
+        shutil.copy(stub, os.path.join(d, "QZ.EXE"))
+    else:
+        size = 32 + len(stub_code)
+        head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0,
+                           0, 0, 0x1C)
+        with open(os.path.join(d, "QZ.EXE"), "wb") as f:
+            f.write(head.ljust(32, b"\0") + stub_code)
     subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
     return d
+
+
+def stubbed(name, code):
+    """An intro of the demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+    return demo_copy(name, stub_code=code)
 
 
 def case_errors():
@@ -300,17 +334,53 @@ def case_dosbox():
     if r.returncode != 1 or "package dosbox" not in r.stderr:
         fail(f"without DOSBox: status {r.returncode}, {r.stderr!r}")
     env = session.start_display(SDL_AUDIODRIVER="dummy", HOME=work, TMPDIR=scratch)
+    started = os.nice(0)
     p, win = start_play(env, "DOSBox", "--dosbox")
     wait_lit(env, win, lambda lit: lit > 0.5, "the intro's picture in DOSBox")
     session.xdo("windowfocus", "--sync", win)
     time.sleep(1.0)
+    # DOSBox sets the priority of its whole process group (when root) as its
+    # window gains the focus: ours asks for the normal one, which qz and this
+    # test started with.
+    if started == 0 and (nice(p.pid), os.nice(0)) != (0, 0):
+        fail(f"DOSBox reniced its process group: qz runs at {nice(p.pid)}, this test at {os.nice(0)}")
     session.xdo("key", "space")
     status, said = wait_end(p, "after the key")
     if status != 0:
         fail(f"qz play --dosbox returned {status}: {said}")
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print("dosbox: the intro showed, ended on a key, returned 0")
+
+    # qz stopped by a signal: passed on to DOSBox, which ends, and its
+    # directory is removed; then qz ends by the same signal.
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        p, win = start_play(env, "DOSBox", "--dosbox")
+        kids = children(p.pid)
+        if len(kids) != 1:
+            fail(f"qz play --dosbox runs {len(kids)} programs")
+        p.send_signal(sig)
+        try:
+            p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            fail(f"{sig.name}: qz play --dosbox still runs")
+        if p.returncode != -sig:
+            fail(f"{sig.name}: qz play --dosbox ended with {p.returncode}, not by the signal")
+        if os.path.exists(f"/proc/{kids[0]}"):
+            fail(f"{sig.name}: DOSBox still runs after qz ended")
+        if os.listdir(scratch):
+            fail(f"{sig.name}: scratch files left: {os.listdir(scratch)}")
+    print("dosbox: the intro showed, ended on a key, returned 0; qz's priority kept; "
+          "SIGTERM, SIGHUP, SIGINT end DOSBox and leave nothing")
+
+
+def nice(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[16])
+
+
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(c) for c in f.read().split()]
 
 
 {"headless": case_headless, "errors": case_errors, "window": case_window, "dosbox": case_dosbox}[case]()

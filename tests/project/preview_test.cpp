@@ -11,6 +11,7 @@
 #include "host/pc/vga.h"
 #include "project/editor.h"
 #include "project/projfile.h"
+#include "shell/input.h"
 #include "tests/project/editortest.h"
 
 namespace {
@@ -47,8 +48,14 @@ struct preview : editortest {
         editortest::SetUp();
         if (!fs::exists(QZ_STUB))
             GTEST_SKIP() << "the player stub is not built";
-        for (auto& e : fs::directory_iterator(QZ_DEMO))
-            fs::copy_file(e.path(), dir / e.path().filename());
+        // The demo's inputs; a stub or an intro left there is not the test's.
+        for (auto& e : fs::directory_iterator(QZ_DEMO)) {
+            std::string x = e.path().extension().string();
+            for (char& c : x)
+                c = (char)upcase((unsigned char)c);
+            if (x != ".EXE")
+                fs::copy_file(e.path(), dir / e.path().filename());
+        }
         fs::copy_file(QZ_STUB, dir / "QZ.EXE");
         ASSERT_TRUE(projload("DEMO.QZ"));
         // the temporary intro's directory, apart from the project's

@@ -1,0 +1,203 @@
+"""Real modules (from Debian's game data packages) played by `qz play --wav`
+against libopenmpt's rendering (openmpt123), by measures that hold for a
+whole tune rather than a note:
+
+- similarity: the band spectrogram (24 bands from 80 Hz to 5 kHz, 93 ms
+  windows every 46 ms), frame by frame the cosine of the two band vectors,
+  the mean over the frames where the rendering sounds;
+- pitch: the same for the 12 pitch classes (chroma) of 80 Hz to 4 kHz;
+- onsets: the share of libopenmpt's onsets (peaks of the spectral flux)
+  that the recording has within 50 ms, and of the recording's that
+  libopenmpt has (the smaller of the two);
+- clipped: the share of the recording's samples at the limits of the
+  player's 8-bit output;
+- loudness: the recording's RMS against the rendering's, in dB.
+
+The recording is aligned to the rendering by the cross-correlation of
+their envelopes.  Needs numpy and openmpt123.
+
+    realset.py --qz QZ --player QZ.EXE --work DIR [--seconds S] MODULE...
+prints a line of figures for each module.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import sound  # noqa: E402
+
+WIN, HOP = 4096, 2048               # at 44100 Hz
+
+
+def bands(x, rate, edges):
+    """|STFT| summed into the bands between `edges` (Hz): frames x bands."""
+    w = np.hanning(WIN)
+    n = max(0, (len(x) - WIN) // HOP + 1)
+    if n == 0:
+        return np.zeros((0, len(edges) - 1))
+    idx = np.arange(WIN)[None, :] + HOP * np.arange(n)[:, None]
+    mag = np.abs(np.fft.rfft(x[idx] * w, axis=1))
+    f = np.fft.rfftfreq(WIN, 1.0 / rate)
+    out = np.zeros((n, len(edges) - 1))
+    for k in range(len(edges) - 1):
+        sel = (f >= edges[k]) & (f < edges[k + 1])
+        out[:, k] = mag[:, sel].sum(axis=1)
+    return out
+
+
+def chroma(x, rate):
+    w = np.hanning(WIN)
+    n = max(0, (len(x) - WIN) // HOP + 1)
+    idx = np.arange(WIN)[None, :] + HOP * np.arange(n)[:, None]
+    mag = np.abs(np.fft.rfft(x[idx] * w, axis=1))
+    f = np.fft.rfftfreq(WIN, 1.0 / rate)
+    sel = (f >= 80) & (f <= 4000)
+    pc = np.round(12 * np.log2(f[sel] / 440.0)).astype(int) % 12
+    out = np.zeros((n, 12))
+    for c in range(12):
+        out[:, c] = mag[:, sel][:, pc == c].sum(axis=1)
+    return out
+
+
+def cosine(a, b, live):
+    num = (a * b).sum(axis=1)
+    den = np.sqrt((a * a).sum(axis=1) * (b * b).sum(axis=1)) + 1e-12
+    c = num / den
+    return float(c[live].mean()) if live.any() else 0.0
+
+
+def flux_onsets(spec):
+    """Frames where the positive change of the log band spectrum peaks above
+    its local mean by a margin."""
+    lg = np.log1p(spec / (spec.max() + 1e-12) * 1000)
+    fl = np.maximum(0, np.diff(lg, axis=0)).sum(axis=1)
+    out = []
+    for i in range(1, len(fl) - 1):
+        lo, hi = max(0, i - 8), min(len(fl), i + 8)
+        if fl[i] >= fl[i - 1] and fl[i] > fl[i + 1] and fl[i] > fl[lo:hi].mean() * 1.5 + 0.5:
+            out.append(i + 1)
+    return np.array(out)
+
+
+def matched(a, b, tol):
+    if len(a) == 0:
+        return 1.0 if len(b) == 0 else 0.0
+    return float(np.mean([np.abs(b - t).min() <= tol if len(b) else False for t in a]))
+
+
+def align(y, x, rate, most=1.5):
+    """Samples by which y (recording) lags x (rendering)."""
+    hop = rate // 100
+    ey = sound.envelope(y, rate, 0.01)
+    ex = sound.envelope(x, rate, 0.01)
+    n = min(len(ey), len(ex))
+    ey, ex = ey[:n] - ey[:n].mean(), ex[:n] - ex[:n].mean()
+    best, lag = -1e30, 0
+    for k in range(0, int(most * 100)):
+        v = float((ey[k:] * ex[:n - k]).sum())
+        if v > best:
+            best, lag = v, k
+    # refine to the sample around the coarse lag
+    return lag * hop
+
+
+def measure(rec, rate, raw, ref, seconds):
+    """Figures of the recording `rec` (floats, with its 16-bit samples `raw`)
+    against the rendering `ref`, both at `rate`."""
+    lag = align(rec, ref, rate)
+    y = rec[lag:]
+    n = min(len(y), len(ref), int(seconds * rate))
+    y, x = y[:n], ref[:n]
+    edges = np.geomspace(80, 5000, 25)
+    by, bx = bands(y, rate, edges), bands(x, rate, edges)
+    live = bx.sum(axis=1) > 0.01 * bx.sum(axis=1).max()
+    sim = cosine(by, bx, live)
+    cy, cx = chroma(y, rate), chroma(x, rate)
+    pit = cosine(cy, cx, live)
+    oy, ox = flux_onsets(by), flux_onsets(bx)
+    tol = 0.05 * rate / HOP
+    ons = min(matched(ox, oy, tol), matched(oy, ox, tol))
+    r = raw[lag:lag + n]
+    # the player's 8-bit output: a byte b sounds as (b - 128) * 256
+    b8 = np.round(r / 256.0)
+    clipped = float(np.mean((b8 <= -128) | (b8 >= 127)))
+    ly = np.sqrt((y ** 2).mean())
+    lx = np.sqrt((x ** 2).mean())
+    loud = 20 * np.log10((ly + 1e-12) / (lx + 1e-12))
+    return dict(similarity=sim, pitch=pit, onsets=ons, clipped=clipped, loudness=float(loud),
+                seconds=n / rate)
+
+
+def read_raw(path):
+    import wave
+    with wave.open(path) as w:
+        rate, ch = w.getframerate(), w.getnchannels()
+        d = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float)
+    if ch > 1:
+        d = d.reshape(-1, ch).mean(axis=1)
+    return d, rate
+
+
+def play_module(qz, stub, work, path, seconds):
+    """`qz play --wav` of an intro with the module -> (floats, raw, rate)."""
+    import test_music
+    import test_player
+    os.makedirs(work, exist_ok=True)
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(os.path.join(work, "SONG.MOD"), "wb") as f:
+        f.write(data)
+    misc = test_music.with_music(test_player.scroller_misc(), "SONG")
+    with open(os.path.join(work, "SONG.EXE"), "wb") as f:
+        f.write(test_player.scene(stub, misc=misc))
+    out = os.path.join(work, "OUT.WAV")
+    # the key ends an intro that never sounds (the machine's line out only
+    # runs ahead while the card plays)
+    key = int((seconds + 2) * 70)
+    r = subprocess.run([qz, "play", "--wav", "%.1f" % (seconds + 3), out, "--key", str(key), "SONG.EXE"],
+                       cwd=work,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                       text=True, timeout=300)
+    if r.returncode != 0:
+        raise RuntimeError("qz play: " + r.stdout.strip())
+    raw, rate = read_raw(out)
+    return raw / 32768.0, raw, rate
+
+
+def figures(qz, stub, work, path, seconds=20.0):
+    rec, raw, rate = play_module(qz, stub, work, path, seconds)
+    ref_path = os.path.join(work, "REF.MOD")
+    with open(path, "rb") as f, open(ref_path, "wb") as g:
+        g.write(f.read())
+    ref, rr = sound.render(ref_path, rate)
+    return measure(rec, rate, raw, ref, seconds)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--qz", required=True)
+    ap.add_argument("--player", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--seconds", type=float, default=20.0)
+    ap.add_argument("modules", nargs="+")
+    args = ap.parse_args()
+    stub = open(args.player, "rb").read()
+    print("%-36s %6s %6s %6s %8s %8s" % ("module", "simil", "pitch", "onsets", "clipped", "loud dB"))
+    for m in args.modules:
+        try:
+            f = figures(args.qz, stub, args.work, m, args.seconds)
+        except RuntimeError as e:
+            print("%-36s %s" % (os.path.basename(m), e))
+            continue
+        print("%-36s %6.3f %6.3f %6.3f %7.3f%% %+8.2f" % (os.path.basename(m), f["similarity"], f["pitch"],
+                                                         f["onsets"], 100 * f["clipped"], f["loudness"]))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
