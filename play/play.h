@@ -1,6 +1,7 @@
 // Running a compiled intro on the built-in machine (host/pc/x86): in a
 // window, or without a display for scripts.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,8 +62,8 @@ std::string play_tail(const std::vector<int>& frames, int key);
 
 // How the machine's run ended, for a person ("the intro ..."): empty when
 // the intro ended by itself with code 0 or the run was ended after its
-// outputs.
-std::string play_endmessage(const machineresult& r);
+// outputs; limit_ns is the limit of a run that reached it.
+std::string play_endmessage(const machineresult& r, uint64_t limit_ns);
 
 // The last line the intro wrote to the console (its message), without the
 // line end.

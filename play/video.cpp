@@ -145,7 +145,7 @@ int play_video(const playopts& o, FILE* err)
     machineresult r = machine_run(m);
     host_attach(nullptr);
 
-    std::string msg = play_endmessage(r);
+    std::string msg = play_endmessage(r, m.limit_ns);
     int status = 1;
     if (r.end == machine_exited) {
         // The end screen up to its time, then held a while.
