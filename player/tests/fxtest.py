@@ -301,7 +301,7 @@ def crush_not_wipe(check, what, table, data, dump):
 
 
 # what the middle of a fade must show besides, by effect
-HALFWAY = {("pin", 8): sand_in_flight}
+HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
 
 
 def same_name(table, a, b):

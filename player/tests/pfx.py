@@ -255,38 +255,23 @@ def upper(dirs, k):
 
 
 class Crush(Effect):
-    """A press crushes the picture band by band, rows dropping out of a
-    band of B rows in the order c j mod B: bands of 48 rows (c = 19) and a
-    last one of the rest (c = 3); U, D one region, U and D together two,
-    towards the middle line."""
+    """Four slabs of 50 rows under presses of their own, pressed together a
+    step each in turn, rows dropping out of a slab in the order 31 j mod
+    50; U, D, or U and D together: towards (from) the middle line."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
         if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
-            # (first row, rows, the press moves down), the bands' sizes
-            self.regions = [(0, 100, out), (100, 100, not out)]
+            self.down = [out, out, not out, not out]
         else:
-            d = direction(dirs, out, "UD", "U", "D")
-            self.regions = [(0, 200, d == "D")]
+            self.down = [direction(dirs, out, "UD", "U", "D") == "D"] * 4
         self.n = 200
         self.src = bytes(p.bg) if out else p.pixels
 
-    def steps(self, u):
-        """Steps done in each region after u units."""
-        if len(self.regions) == 1:
-            return [u]
-        return [(u + 1) // 2, u // 2]
-
     def to(self, u, v):
-        for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
-            done = 0       # rows of the region's earlier bands, in the press's order
-            for b, c in [(48, 19)] * (rows // 48) + [(rows % 48, 3)]:
-                j0 = min(b, max(0, h0 - done))
-                j1 = min(b, max(0, h1 - done))
-                if j0 != j1:
-                    b0 = top + done if down else top + rows - done - b
-                    self.band(b0, b, c, down, j1)
-                done += b
+        for k in range(u, v):
+            i, j = k % 4, k // 4
+            self.band(50 * i, 50, 31, self.down[i], j + 1)
 
     def band(self, b0, b, c, down, j):
         def row(num):  # numbered from the side the press comes from
