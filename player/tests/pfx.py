@@ -30,6 +30,11 @@ class Rand:
         return (self.seed >> 16) & 0x7FFF
 
 
+def ease(m, big_m):
+    """The easing table: 0 to 4096 along 3x^2 - 2x^3 for m = 0 to M."""
+    return 4096 * m * m * (3 * big_m - 2 * m) // big_m ** 3
+
+
 class Effect:
     def __init__(self, out, dirs, p):
         self.out, self.dirs, self.p = out, dirs, p
@@ -52,6 +57,8 @@ class Wipe(Effect):
         self.n = 160 if self.d in "LR" else 200
 
     def to(self, u, v):
+        # eased: u moves' units reach unit E(u)
+        u, v = self.n * ease(u, self.n) // 4096, self.n * ease(v, self.n) // 4096
         if self.d == "U":
             self.put_rect(200 - v, 200 - u, 0, 320)
         elif self.d == "D":
@@ -72,7 +79,7 @@ class Blind(Effect):
         self.n = 160 if self.d in "LR" else 200
 
     def to(self, u, v):
-        for k in range(u, v):
+        for k in range(self.n * ease(u, self.n) // 4096, self.n * ease(v, self.n) // 4096):
             j, r = k % 10, k // 10
             if self.d == "D":
                 self.put_rect(20 * j + r, 20 * j + r + 1, 0, 320)
@@ -219,7 +226,7 @@ class Weave(Effect):
             s = self.stage(m, v)
             if s == self.stage(m, u):
                 continue
-            d = s * self.step
+            d = self.steps * self.step * ease(s, self.steps) // 4096
             lead = i % 2 == 0      # from the left (top), else from the right (bottom)
             if self.rows:
                 gone = bytes([p.fill]) * d
@@ -472,8 +479,8 @@ class Strips(Effect):
     def strip(self, k, m):
         bg, fill, src = self.p.bg, self.p.fill, self.src
         for a0, length, sign_out, sign_in in self.segs:
-            step = length // 20
-            disp = sign_out * step * m if self.out else sign_in * (length - step * m)
+            gone = 4 * (length * ease(m, 20) // 16384) if self.horiz else length * ease(m, 20) // 4096
+            disp = sign_out * gone if self.out else sign_in * (length - gone)
             if self.horiz:
                 lo, hi = max(0, disp), min(length, length + disp)
                 for y in range(10 * k, 10 * k + 10):
