@@ -207,7 +207,7 @@ bool createoutput(compilejob& j)
     }
     if (isinput(j.output.c_str()))
         return fail(j, compile_isinput, j.output);
-    if (!dos_create(j.out, j.output.c_str()))
+    if (!dos_create(j.out, j.output.c_str(), true))
         return fail(j, compile_cantcreate, j.output);
     j.outbuf.resize(outbufsize);
     std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
