@@ -74,6 +74,9 @@ bool dos_isfile(const char* name, const char* hostpath);
 
 // The length of an open file in bytes (0 when it can't be told).
 uint64_t filelength(FILE* f);
+// What tells an open file and its content apart from others: its device,
+// inode, size and time of change; empty when it can't be told.
+std::string dos_fileid(FILE* f);
 
 // fopen for a DOS file name; nullptr when it can't be opened or the name is
 // not a DOS file name.

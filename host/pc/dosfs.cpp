@@ -266,6 +266,16 @@ uint64_t filelength(FILE* f)
     return f && fstat(fileno(f), &st) == 0 ? (uint64_t)st.st_size : 0;
 }
 
+std::string dos_fileid(FILE* f)
+{
+    struct stat st;
+    if (!f || fstat(fileno(f), &st) != 0)
+        return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
 namespace dos {
 int access(const char* name, int amode)
 {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/batch.h"
+#include "graphics/pcx.h"
 #include "tests/cli/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
@@ -50,6 +51,38 @@ TEST_F(batch, compile_names)
         EXPECT_EQ(offsets.bin[2], stub.size());
         std::filesystem::remove(c.output);
     }
+}
+
+TEST_F(batch, the_check_and_the_compile_decode_each_picture_once)
+{
+    addpicture(2);
+    addpicture(5);
+    setname(qz.fontpicty, "FONTY");
+    const bytes plain = compileok();  // the editor's compile, without a cache
+    saveproject("DEMO.QZ");
+    long before = pcx_decoded;
+    ran r = run(batchcompile, {"DEMO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pcx_decoded - before, 4);
+    EXPECT_EQ(readfile("DEMO.EXE"), plain);
+    // Within one cache: the same file once, a file changed since it was
+    // decoded again.
+    pcx_decodecache pictures;
+    uint8_t px[pcxpixels];
+    auto decode = [&](const char* name) {
+        FILE* f = std::fopen(name, "rb");
+        ASSERT_TRUE(f);
+        pcx_decode(f, px);
+        std::fclose(f);
+    };
+    before = pcx_decoded;
+    decode("P2.PCX");
+    decode("P2.PCX");
+    decode("P5.PCX");
+    writefile("P5.PCX", pcxfile(testpicture(6), testpalette(5)));
+    decode("P5.PCX");
+    EXPECT_EQ(pcx_decoded - before, 3);
+    EXPECT_EQ(bytes(px, px + pcxpixels), testpicture(6));
 }
 
 TEST_F(batch, compile_failures_name_the_file)
