@@ -222,3 +222,39 @@ TEST(checkprint, names_from_files_are_escaped)
     EXPECT_EQ(printed(l), "warning: A\\x1b]2;x\\x07.PCX: text\nerror: B\\xe9.TXT: gone\n");
     EXPECT_EQ(printed(l, true), "warning: A\\x1b]2;x\\x07.PCX: text\n");
 }
+
+// A module larger than the memory the player has left: the samples it can't
+// keep are named, by the player's own account (the real stub on the built-in
+// machine), by qz check and by the compile's warnings alike.
+TEST_F(check, the_samples_that_do_not_fit_are_named)
+{
+    if (!std::filesystem::exists(QZ_STUB))
+        GTEST_SKIP() << "the player stub is not built";
+    writefile("QZ.EXE", readfile(QZ_STUB));
+    setname(qz.backpict[1], "P1");  // two pictures
+    writefile("P1.PCX", pcxfile(background(), testpalette(2)));
+    setname(misc.mod, "TUNE");
+    modspec m;
+    m.lengths.assign(10, 65535);  // 10 samples of 131070 bytes
+    m.loops.clear();
+    bytes b = makemod(m);
+    for (int n = 0; n < 10; ++n) {
+        std::string name = "smp" + std::to_string(n + 1) + "   ";
+        std::memcpy(&b[20 + 30 * n], name.data(), name.size());
+    }
+    writefile("TUNE.MOD", b);
+    std::string got = lines();
+    // What is left for the music in DOSBox's 633 KB: about 400 KB; three of
+    // the samples fit
+    EXPECT_NE(got.find("warning: TUNE.MOD: 7 of its 10 samples (895 KB) don't fit in the "), std::string::npos)
+        << got;
+    EXPECT_NE(got.find(" and stay silent: 4 \"smp4\", 5 \"smp5\", 6 \"smp6\", 7 \"smp7\", 8 \"smp8\", 9 \"smp9\", "
+                       "10 \"smp10\"\n"),
+              std::string::npos)
+        << got;
+
+    // A smaller module: nothing to say.
+    m.lengths.assign(2, 65535);
+    writefile("TUNE.MOD", makemod(m));
+    EXPECT_EQ(lines(), "");
+}
