@@ -276,3 +276,4 @@ int host_reap(hostchild& child, bool kill)
     child = hostchild{};
     return r < 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
 }
+bool host_isterminal(FILE* f) { return isatty(fileno(f)) == 1; }

@@ -2,6 +2,7 @@
 // installed beside it, other programs to run, a private scratch directory.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,3 +55,5 @@ bool host_send(int fd, const void* buf, size_t n);
 // Wait for the child to end (killed first when kill is set): its exit
 // status, or 128 + the signal that ended it; the connection closed.
 int host_reap(hostchild& child, bool kill);
+// Whether the stream goes to a terminal.
+bool host_isterminal(FILE* f);
