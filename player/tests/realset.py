@@ -13,8 +13,8 @@ whole tune rather than a note:
   player's 8-bit output;
 - loudness: the recording's RMS against the rendering's, in dB.
 
-The recording is aligned to the rendering by the cross-correlation of
-their envelopes.  Needs numpy and openmpt123.
+The recording is aligned to the rendering where each first sounds, to
+the millisecond by the cross-correlation of their envelopes.  Needs numpy and openmpt123.
 
     realset.py --qz QZ --player QZ.EXE --work DIR [--seconds S] MODULE...
 prints a line of figures for each module.
@@ -98,20 +98,23 @@ def onset_match(y, x, rate, most=0.03, hop=256):
     return best
 
 
-def align(y, x, rate, most=1.5):
-    """Samples by which y (recording) lags x (rendering)."""
-    hop = rate // 100
-    ey = sound.envelope(y, rate, 0.01)
-    ex = sound.envelope(x, rate, 0.01)
-    n = min(len(ey), len(ex))
-    ey, ex = ey[:n] - ey[:n].mean(), ex[:n] - ex[:n].mean()
-    best, lag = -1e30, 0
-    for k in range(0, int(most * 100)):
-        v = float((ey[k:] * ex[:n - k]).sum())
-        if v > best:
-            best, lag = v, k
-    # refine to the sample around the coarse lag
-    return lag * hop
+def align(y, x, rate):
+    """Samples by which y (recording) lags x (rendering): from where each
+    first sounds, then the best lag of their 1 ms envelopes within 30 ms of
+    that (a tune repeats itself, so a search over seconds may land a beat
+    off)."""
+    def first(z):
+        on = np.nonzero(np.abs(z) > 0.002)[0]
+        return int(on[0]) if len(on) else 0
+    start = max(0, (first(y) - first(x)) * 1000 // rate)
+    ey = sound.envelope(y, rate, 0.001, 0.01)
+    ex = sound.envelope(x, rate, 0.001, 0.01)
+    n = min(len(ey) - start - 31, len(ex))
+    if n <= 0:
+        return start * rate // 1000
+    ey, ex = ey - ey.mean(), ex - ex.mean()
+    lags = range(max(0, start - 30), start + 31)
+    return max(lags, key=lambda k: float((ey[k:k + n] * ex[:n]).sum())) * rate // 1000
 
 
 def measure(rec, rate, raw, ref, seconds):
@@ -242,6 +245,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=20.0)
     ap.add_argument("modules", nargs="+")
     args = ap.parse_args()
+    args.qz = os.path.abspath(args.qz)
     stub = open(args.player, "rb").read()
     print("%-36s %6s %6s %6s %8s %8s" % ("module", "simil", "pitch", "onsets", "clipped", "loud dB"))
     for m in args.modules:
