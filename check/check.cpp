@@ -156,7 +156,7 @@ std::vector<checkline> checkintro()
     // Background pictures: what colours each one uses.
     auto pixels = std::make_unique<uint8_t[]>(pcxpixels);
     struct background {
-        std::string name;
+        std::string name, base;
         size_t after;  // its lines end here in c.lines
         histogram used;
     };
@@ -168,7 +168,7 @@ std::vector<checkline> checkintro()
         std::string label = std::string("picture ") + (char)('A' + i);
         if (!readpicture(c, name, label, pixels.get()))
             continue;
-        background b{name + " (" + label + ")", c.lines.size(), {}};
+        background b{name + " (" + label + ")", namestr(qz.backpict[i]), c.lines.size(), {}};
         for (int p = 0; p < pcxpixels; ++p)
             ++b.used[pixels[p]];
         backs.push_back(b);
@@ -292,7 +292,22 @@ std::vector<checkline> checkintro()
             for (uint8_t v : cell)
                 fontcolour[v] = v != 0;
         }
+        int lowest = 256, highest = 0;  // of the font's colours; of the others
+        for (int i = 0; i < 256; ++i)
+            if (fontcolour[i])
+                lowest = std::min(lowest, i);
+            else
+                highest = i;
         for (auto& b : backs) {
+            bool free = false;
+            for (int i = 0; i < 256; ++i)
+                free = free || (!fontcolour[i] && !b.used[i]);
+            if (!free)
+                behind.push_back({b.after, {false, b.name + ": uses every colour that the font leaves, so none is "
+                                                 "free for the backdrop of the frame-buffer fades: its pixels of "
+                                                 "colour " + std::to_string(highest) + " show the backdrop while "
+                                                 "they run (qz picture SOURCE " + b.base + " --colors " +
+                                                 std::to_string(std::max(lowest - 1, 2)) + " leaves one free)"}});
             std::array<bool, 256> shared{};
             uint64_t count = 0;
             for (int i = 0; i < 256; ++i)

@@ -156,3 +156,31 @@ void pcx_dacpalette(uint8_t* pal)
     for (int i = 0; i < pcxpalsize; ++i)
         pal[i] /= 4;
 }
+
+std::vector<uint8_t> pcx_encode(const uint8_t* pixels, const uint8_t* pal)
+{
+    std::vector<uint8_t> f(pcxheadersize, 0);
+    auto put16 = [&](int at, int v) { f[at] = (uint8_t)v, f[at + 1] = (uint8_t)(v >> 8); };
+    f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;  // run-length codes, 8 bits a pixel
+    put16(8, pcxwidth - 1), put16(10, pcxheight - 1);
+    put16(12, 72), put16(14, 72);
+    f[65] = 1;  // one plane
+    put16(66, pcxwidth), put16(68, 1);
+    for (int y = 0; y < pcxheight; ++y) {
+        const uint8_t* row = pixels + y * pcxwidth;
+        for (int x = 0; x < pcxwidth;) {
+            uint8_t v = row[x];
+            int n = 1;
+            while (x + n < pcxwidth && n < 63 && row[x + n] == v)
+                ++n;
+            if (n == 1 && v < 192)
+                f.push_back(v);
+            else
+                f.push_back((uint8_t)(192 + n)), f.push_back(v);
+            x += n;
+        }
+    }
+    f.push_back(12);
+    f.insert(f.end(), pal, pal + pcxpalsize);
+    return f;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr int pcxwidth = 320;
 constexpr int pcxheight = 200;
@@ -67,3 +68,8 @@ inline bool pcx_code(pcxreader& r, uint8_t& value, int& count)
     count = b - 192;
     return true;
 }
+
+// A 320x200 picture (64000 pixels, the 768-byte palette) as a PCX file as
+// encoders write it: the header, each row in runs of at most 63 that stop at
+// the row's end, byte 12, the palette.
+std::vector<uint8_t> pcx_encode(const uint8_t* pixels, const uint8_t* pal);

@@ -29,7 +29,9 @@ static void usage(FILE* out)
                  "       qz play [--dosbox] [INTRO[.EXE]]\n"
                  "       qz play [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
                  "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
+                 "       qz export --html OUT.html [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
+                 "       qz picture IN OUT[.PCX] [--fill|--fit|--stretch] [--colors N] [--no-dither]\n"
                  "       qz text IN OUT[.TXT]\n"
                  "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"
                  "       qz inspect FILE.EXE\n"
@@ -56,7 +58,12 @@ static void usage(FILE* out)
                  "    --wav SECONDS FILE.wav the sound of the first seconds\n"
                  "    --key N                a key after frame N\n"
                  "    --screen FILE          the text screen the intro leaves, and its end\n"
+                 "  export      --html: the intro as one web page that plays it in a browser,\n"
+                 "              offline, with its sound (OUT.html#frame=N shows frame N)\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
+                 "  picture     turn a PNG, JPEG, GIF, BMP or PCX picture into a 320x200\n"
+                 "              picture of at most N colours (default 239), dithered; --fill\n"
+                 "              crops to the 4:3 screen, --fit adds black, --stretch takes all\n"
                  "  text        turn a UTF-8 or code page 437 text into the intro's text\n"
                  "              (.TXT): code page 437, line ends a space; lists what changed\n"
                  "  font        --grid: the coordinate file (.CRD) of a font drawn on a grid\n"
@@ -78,8 +85,12 @@ int main(int argc, char** argv)
         return batchcheck(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
         return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
+        return batchexport(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "picture") == 0)
+        return batchpicture(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
         return batchtext(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "font") == 0)

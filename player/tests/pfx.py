@@ -414,9 +414,10 @@ class Explode(Effect):
 
 
 class Sand(Effect):
-    """Grains of 4x4 fall in, twenty a step, and pile up row by row from
-    the edge the pile grows from (U the bottom one, D the top one), each
-    row of grains in a random order."""
+    """Grains of 4x4 fall in, twenty starting a step, at a constant
+    acceleration from eight phases, and pile up row by row from the edge the
+    pile grows from (U the bottom one, D the top one), each row of grains
+    in a random order."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
@@ -434,20 +435,26 @@ class Sand(Effect):
         """Top left screen offset of grain g's cell at depth e."""
         return (e if self.d == "U" else 196 - e) * 320 + 4 * self.place[g]
 
+    def depth(self, g, u):
+        """Grain g's depth after u units (None before it starts)."""
+        s = u - g // 20
+        if s < 1:
+            return None
+        q = 8 * (s - 1) + (self.place[g] + g // 80) % 8
+        return min(196 - 4 * (g // 80), q * q // 4)
+
     def to(self, u, v):
         bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        # every grain has landed within five steps of its start
         for g in range(max(0, 20 * (u - 5)), 20 * v):
-            target = 196 - 4 * (g // 80)
-            s0, s1 = u - g // 20, v - g // 20
-            home = self.cell(g, target)
-            if s0 >= 1:
-                e0 = min(target, 12 * s0 * (s0 + 1) - 4)
-                if e0 == target:
-                    continue
-                a = self.cell(g, e0)
+            target, e = 196 - 4 * (g // 80), self.depth(g, u)
+            if e == target:
+                continue
+            if e is not None:
+                a = self.cell(g, e)
                 for r in range(4):
                     bg[a + 320 * r:a + 320 * r + 4] = bytes([fill]) * 4
-            a = self.cell(g, min(target, 12 * s1 * (s1 + 1) - 4))
+            home, a = self.cell(g, target), self.cell(g, self.depth(g, v))
             for r in range(4):
                 bg[a + 320 * r:a + 320 * r + 4] = pic[home + 320 * r:home + 320 * r + 4]
 

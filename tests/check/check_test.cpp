@@ -101,6 +101,18 @@ TEST_F(check, each_bad_input_is_one_line)
         {"font colours in a background", [&](check& t) { t.writefile("P0.PCX", pcxfile(shared, testpalette(1))); },
          "warning: P0.PCX (picture A): 3 pixels in colours that the font uses too (250): they show in the "
          "font's colours\n"},
+        {"no colour free for the backdrop",
+         [&](check& t) {
+             bytes all = background();
+             for (int i = 0; i < 256; ++i)
+                 all[i] = (uint8_t)i;
+             t.writefile("P0.PCX", pcxfile(all, testpalette(1)));
+         },
+         "warning: P0.PCX (picture A): uses every colour that the font leaves, so none is free for the backdrop of "
+         "the frame-buffer fades: its pixels of colour 255 show the backdrop while they run (qz picture SOURCE P0 "
+         "--colors 249 leaves one free)\n"
+         "warning: P0.PCX (picture A): 1 pixels in colours that the font uses too (250): they show in the font's "
+         "colours\n"},
         {"a missing picture", [](check&) { std::filesystem::remove("P0.PCX"); }, "error: can't open P0.PCX\n"},
         {"an ANSI screen over 4000 bytes", [](check& t) { t.writefile("SCREEN.BIN", pattern(4160, 1)); },
          "warning: SCREEN.BIN: 4160 bytes, more than the 25 rows of 160 bytes (4000) that the screen shows: the "

@@ -283,11 +283,11 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
     // From an origin, in 10 columns: "*" (entry 10) starts the second row.
     r = run(batchfont, {"--grid", "GRID.PCX", "9", "10", "--origin", "5,3", "--columns", "10"});
     EXPECT_EQ(r.status, 0) << r.err;
-    bytes crd = readfile("GRID.CRD");
-    ASSERT_EQ(crd.size(), 288u);
-    auto entry = [&](int k) { return std::vector<int>{crd[2 + 3 * k] | crd[3 + 3 * k] << 8, crd[4 + 3 * k]}; };
-    EXPECT_EQ(crd[0], 9);
-    EXPECT_EQ(crd[1], 10);
+    bytes table = readfile("GRID.CRD");
+    ASSERT_EQ(table.size(), 288u);
+    auto entry = [&](int k) { return std::vector<int>{table[2 + 3 * k] | table[3 + 3 * k] << 8, table[4 + 3 * k]}; };
+    EXPECT_EQ(table[0], 9);
+    EXPECT_EQ(table[1], 10);
     EXPECT_EQ(entry(0), (std::vector<int>{5, 3}));
     EXPECT_EQ(entry(9), (std::vector<int>{86, 3}));
     EXPECT_EQ(entry(10), (std::vector<int>{5, 13}));
