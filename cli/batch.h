@@ -47,3 +47,8 @@ int batchtext(int argc, char** argv, FILE* out, FILE* err);
 // qz font --grid PICTURE W H [--origin X,Y] [--columns N]: the coordinate
 // file (PICTURE's base name, .CRD) of a font drawn on a grid.
 int batchfont(int argc, char** argv, FILE* out, FILE* err);
+
+// qz picture IN OUT[.PCX] [--fill|--fit|--stretch] [--colors N]
+// [--no-dither]: a PNG, JPEG, GIF, BMP or PCX picture from any host path as
+// the intro's 320x200 picture of at most N colours.
+int batchpicture(int argc, char** argv, FILE* out, FILE* err);

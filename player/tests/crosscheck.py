@@ -1,7 +1,7 @@
 """The built-in machine against DOSBox.
 
     crosscheck.py --player QZ.EXE --trun TRUN.COM --qz QZ --make-demo SCRIPT
-                  --work DIR frames|sound
+                  --work DIR frames|sound|memory
 
 frames: a table of intros (the demo, every fade of the four tables,
 scroller and bounce edges, picture changes, palette cycles, music on and
@@ -10,6 +10,9 @@ player's own /D and /T dumps in DOSBox: the frame buffers and colour
 registers byte for byte the same, the dumps' trailers naming the same
 frame.  (The rest of the trailer is the timing the player measured, which
 is each emulator's speed.)
+
+memory: the demo with a module too large for its memory: the samples that
+`qz check` names are the ones the player leaves out in DOSBox.
 
 sound: the music tests' modules, each in an intro played by `qz play --wav`,
 against libopenmpt's rendering and against DOSBox's recording of the same
@@ -22,6 +25,7 @@ Xvfb, xdotool, openmpt123, numpy) or qz is not there.
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -298,7 +302,58 @@ def case_sound(args):
     test_music.print_worst("DOSBox")
 
 
-CASES = {"frames": case_frames, "sound": case_sound}
+# ---------------------------------------------------------------------------
+# memory
+
+def big_module():
+    """Ten samples of 131070 bytes (the largest a module holds), named
+    BIG1 to BIG10: more than the memory an intro with two pictures leaves."""
+    m = test_music.modgen.Module()
+    data = test_music.modgen.sine(32) * (131070 // 32) + bytes(131070 % 32)
+    smp = [m.sample(data) for _ in range(10)]
+    p = m.pattern()
+    p[0][0] = test_music.cell("C-2", smp[0])
+    m.orders = [p]
+    b = bytearray(m.bytes())
+    for n in range(10):
+        b[20 + 30 * n:42 + 30 * n] = ("BIG%d" % (n + 1)).encode().ljust(22, b"\0")
+    return bytes(b)
+
+
+def case_memory(args):
+    """The demo with a module too large for its memory: the samples that
+    `qz check` names (the player's account on qz's own PC) are the ones the
+    player leaves out in DOSBox (its switch /M there)."""
+    dosbox.skip_if_missing()
+    work = test_player.Work(args)
+    demo = os.path.join(work.dir, "demo")
+    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+        return
+    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
+    with open(os.path.join(demo, "DEMO.MOD"), "wb") as f:
+        f.write(big_module())
+    said = subprocess.run([args.qz, "check", "DEMO.QZ"], cwd=demo, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    named = re.findall(r'(\d+) "BIG\d+"', said.stdout)
+    check(said.returncode == 0 and named, "qz check names samples left out: %s" % said.stdout.strip())
+    done = subprocess.run([args.qz, "compile", "DEMO.QZ", "DEMO.EXE"], cwd=demo,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(done.returncode == 0 and said.stdout.strip() in done.stdout,
+          "qz compile DEMO warns the same: %s" % done.stdout.strip())
+    rc = dosbox.run(demo, ["DEMO.EXE /M /K:1"], sb="sb16", limit=60)
+    check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
+    rep = open(os.path.join(demo, "QZMUSIC.BIN"), "rb").read() if os.path.exists(
+        os.path.join(demo, "QZMUSIC.BIN")) else b""
+    if not check(len(rep) == 40 and rep[:4] == b"QZMU", "the player's report in DOSBox (%d bytes)" % len(rep)):
+        return
+    left = [str(n + 1) for n in range(31) if rep[8 + n] == 2]
+    check(left == named, "left out in DOSBox: %s; qz check named %s" % (left, named))
+    print("left out: %s of 10 samples, in %d KB" % (", ".join(left), (rep[6] | rep[7] << 8) * 16 // 1024))
+
+
+CASES = {"frames": case_frames, "sound": case_sound, "memory": case_memory}
 
 
 def main():
