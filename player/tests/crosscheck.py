@@ -325,18 +325,27 @@ def big_module():
     return bytes(b)
 
 
+def make_demo(args, work):
+    """The demo workspace in work/demo with the player under test: its
+    directory, or None (the failure checked)."""
+    demo = os.path.join(work.dir, "demo")
+    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+        return None
+    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
+    return demo
+
+
 def case_memory(args):
     """The demo with a module too large for its memory: the samples that
     `qz check` names (the player's account on qz's own PC) are the ones the
     player leaves out in DOSBox (its switch /M there)."""
     dosbox.skip_if_missing()
     work = test_player.Work(args)
-    demo = os.path.join(work.dir, "demo")
-    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+    demo = make_demo(args, work)
+    if not demo:
         return
-    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
     with open(os.path.join(demo, "DEMO.MOD"), "wb") as f:
         f.write(big_module())
     said = subprocess.run([args.qz, "check", "DEMO.QZ"], cwd=demo, stdout=subprocess.PIPE,
@@ -450,12 +459,9 @@ def case_real(args):
         within(name + " in DOSBox against qz play", f, dosbox_=True)
 
     # qz check and the player agree on whether each plays
-    demo = os.path.join(work.dir, "demo")
-    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+    demo = make_demo(args, work)
+    if not demo:
         return
-    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
     every = mods + ([realset.FOREIGN[1]] if os.path.exists(realset.FOREIGN[1]) else [])
     # qz check on the demo project, the player's /M in DOSBox on a short intro
     lines, says = [], []
