@@ -358,9 +358,10 @@ def case_memory(args):
           "qz compile DEMO warns the same: %s" % done.stdout.strip())
     rc = dosbox.run(demo, ["DEMO.EXE /M /K:1"], sb="sb16", limit=60)
     check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
-    rep = open(os.path.join(demo, "QZMUSIC.BIN"), "rb").read() if os.path.exists(
-        os.path.join(demo, "QZMUSIC.BIN")) else b""
-    if not check(len(rep) == 40 and rep[:4] == b"QZMU", "the player's report in DOSBox (%d bytes)" % len(rep)):
+    path = os.path.join(demo, "QZMUSIC.BIN")
+    rep = open(path, "rb").read() if os.path.exists(path) else b""
+    if not check(len(rep) == 42 and rep[:4] == b"QZMU",
+                 "the player's report in DOSBox (%d bytes)" % len(rep)):
         return
     left = [str(n + 1) for n in range(31) if rep[8 + n] == 2]
     check(left == named, "left out in DOSBox: %s; qz check named %s" % (left, named))
@@ -482,7 +483,7 @@ def case_real(args):
     for k, path in enumerate(every):
         rp = os.path.join(box, "R%d.BIN" % k)
         rep = open(rp, "rb").read() if os.path.exists(rp) else b""
-        if not check(len(rep) == 40, "%s: the player's report in DOSBox" % os.path.basename(path)):
+        if not check(len(rep) == 42, "%s: the player's report in DOSBox" % os.path.basename(path)):
             continue
         check((rep[4] != 0) == says[k], "%s: qz check says it %s, the player %s it" % (
             os.path.basename(path), "plays" if says[k] else "does not play",
