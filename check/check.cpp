@@ -51,10 +51,9 @@ bool readpicture(checker& c, const std::string& name, const std::string& label, 
         c.error(compilemessage({compile_cantopen, name}));
         return false;
     }
-    std::string what = pcx_describe(f);
+    std::string what = pcx_describe(f, pixels);
     if (!what.empty())
         c.warn(name + " (" + label + "): " + what);
-    pcx_decode(f, pixels);
     std::fclose(f);
     return true;
 }

@@ -8,7 +8,7 @@
 saveresult savefile(const char* name, const void* data, size_t n)
 {
     dos_newfile nf;
-    if (!dos_create(nf, name))
+    if (!dos_create(nf, name, true))
         return saveresult::cantopen;
     if (std::fwrite(data, 1, n, nf.f) != n) {
         dos_discard(nf);

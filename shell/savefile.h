@@ -1,6 +1,7 @@
 // A whole file saved under a DOS name: written beside the old one and moved
 // over it only when complete, so that a failed save leaves the old file as
-// it was. The editors' save commands tell why one failed.
+// it was. A name that is a symbolic link keeps it: the file it leads to is
+// replaced. The editors' save commands tell why one failed.
 #pragma once
 #include <cstddef>
 

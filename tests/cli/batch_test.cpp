@@ -1,5 +1,11 @@
 // qz compile and qz inspect, as build scripts call them.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+
 #include "cli/batch.h"
+#include "graphics/pcx.h"
 #include "tests/cli/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
@@ -45,6 +51,38 @@ TEST_F(batch, compile_names)
         EXPECT_EQ(offsets.bin[2], stub.size());
         std::filesystem::remove(c.output);
     }
+}
+
+TEST_F(batch, the_check_and_the_compile_decode_each_picture_once)
+{
+    addpicture(2);
+    addpicture(5);
+    setname(qz.fontpicty, "FONTY");
+    const bytes plain = compileok();  // the editor's compile, without a cache
+    saveproject("DEMO.QZ");
+    long before = pcx_decoded;
+    ran r = run(batchcompile, {"DEMO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pcx_decoded - before, 4);
+    EXPECT_EQ(readfile("DEMO.EXE"), plain);
+    // Within one cache: the same file once, a file changed since it was
+    // decoded again.
+    pcx_decodecache pictures;
+    uint8_t px[pcxpixels];
+    auto decode = [&](const char* name) {
+        FILE* f = std::fopen(name, "rb");
+        ASSERT_TRUE(f);
+        pcx_decode(f, px);
+        std::fclose(f);
+    };
+    before = pcx_decoded;
+    decode("P2.PCX");
+    decode("P2.PCX");
+    decode("P5.PCX");
+    writefile("P5.PCX", pcxfile(testpicture(6), testpalette(5)));
+    decode("P5.PCX");
+    EXPECT_EQ(pcx_decoded - before, 3);
+    EXPECT_EQ(bytes(px, px + pcxpixels), testpicture(6));
 }
 
 TEST_F(batch, compile_failures_name_the_file)
@@ -436,20 +474,39 @@ TEST_F(batch, inspect_calls_an_intro_with_a_damaged_stub_damaged)
     }
 }
 
-TEST_F(batch, blocks_that_would_start_past_4_gib_stop_the_compile)
+TEST_F(batch, blocks_that_would_start_past_4_gib_stop_the_compile_before_it_writes)
 {
-    // A sparse ANSI screen: the text block would begin beyond what the
-    // table's 32-bit entries address. Found before the copy.
+    // A sparse ANSI screen: the text block, or (with 100 bytes less) the
+    // settings after the text and the cells, would begin beyond what the
+    // table's 32-bit entries address. Found from the sizes before anything
+    // is written: the font pictures are never reached, and a file size
+    // limit of 1 MiB is never met.
     saveproject("DEMO.QZ");
     writefile("DEMO.EXE", std::string("earlier"));
-    std::filesystem::resize_file("SCREEN.BIN", (1ull << 32) - stub.size());
-    const std::vector<std::string> before = dirfiles();
-    ran r = run(batchcompile, {"DEMO"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "DEMO.EXE would pass 4 GiB")) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
-    EXPECT_EQ(dirfiles(), before);
+    static bool allocated;
+    compilealloc = [](size_t n) -> void* {
+        allocated = true;
+        return std::malloc(n);
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = {1 << 20, RLIM_INFINITY}, all = {RLIM_INFINITY, RLIM_INFINITY};
+    for (uint64_t less : {0, 100}) {
+        SCOPED_TRACE(less);
+        allocated = false;
+        std::filesystem::resize_file("SCREEN.BIN", (1ull << 32) - stub.size() - less);
+        const std::vector<std::string> before = dirfiles();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ran r = run(batchcompile, {"DEMO"});
+        setrlimit(RLIMIT_FSIZE, &all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.err, "DEMO.EXE would pass 4 GiB")) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(allocated);
+        EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        EXPECT_EQ(dirfiles(), before);
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    compilealloc = std::malloc;
 }
 
 TEST_F(batch, names_from_files_are_printed_with_their_control_characters_escaped)

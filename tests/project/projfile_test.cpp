@@ -240,6 +240,21 @@ TEST_F(projfile, a_failed_save_says_why_and_keeps_the_old_file)
     }
 }
 
+TEST_F(projfile, saving_over_a_link_replaces_the_file_it_leads_to)
+{
+    fs::create_directory("keep");
+    writefile("keep/real.qz", "old");
+    fs::create_symlink("keep/real.qz", "LINKED.QZ");
+    misc.csrline = 9;
+    fe.keys("linked\r");
+    saveintro();
+    EXPECT_TRUE(fs::is_symlink("LINKED.QZ"));
+    EXPECT_EQ(fs::read_symlink("LINKED.QZ"), "keep/real.qz");
+    EXPECT_EQ(readfile("keep/real.qz"), projectbytes());
+    EXPECT_EQ(dirnames(), (std::set<std::string>{"LINKED.QZ", "keep"}));  // no temp left, here or there
+    EXPECT_EQ(std::distance(fs::directory_iterator("keep"), {}), 1);
+}
+
 TEST_F(projfile, a_save_into_a_read_only_directory_fails)
 {
     if (geteuid() == 0)
