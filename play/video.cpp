@@ -135,11 +135,13 @@ int play_video(const playopts& o, FILE* err)
     m.program = o.intro;
     m.tail = play_tail({}, o.key);
     m.sound_out = [&](const std::vector<int16_t>& s) { v.sound(s.data(), s.size()); };
+    const uint64_t end_ns = (uint64_t)v.frames * 1000000000u / video_fps;
     m.done = [&] {
         v.due(host_ns());
-        return v.failed || (v.next >= v.frames && v.samples >= (uint64_t)v.frames * samplesperframe);
+        // on to the end of the last frame: the line out's samples up to there come at the run's end
+        return v.failed || (v.next >= v.frames && host_ns() >= end_ns);
     };
-    m.limit_ns = (uint64_t)(v.frames + video_fps) * 1000000000u / video_fps;
+    m.limit_ns = end_ns + 1000000000u;
     pc_poweron(false, false);
     host_attach(&fe);
     machineresult r = machine_run(m);

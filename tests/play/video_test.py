@@ -130,6 +130,21 @@ def scaled_shot(n, w=W, h=H):
     return rgb[ys][:, xs]
 
 
+def stubbed(name, code):
+    """The demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+    d = path(name)
+    os.mkdir(d)
+    for f in os.listdir(demodir):
+        shutil.copy(os.path.join(demodir, f), d)
+    size = 32 + len(code)
+    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
+                       0, 0x1C)
+    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
+        f.write(head.ljust(32, b"\0") + code)
+    subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    return d
+
+
 def psnr(a, b):
     mse = np.mean((a.astype(float) - b.astype(float)) ** 2)
     return 99.0 if mse == 0 else 10 * np.log10(255 ** 2 / mse)
@@ -297,22 +312,21 @@ def case_end():
 
     # An intro that ends at once with a message: its text screen for 3 s,
     # its exit code and message passed on.
-    d = path("three")
-    os.mkdir(d)
-    for f in os.listdir(demodir):
-        shutil.copy(os.path.join(demodir, f), d)
-    code = bytes.fromhex("0e1fbb0100b90e00ba1400b440cd21b8034ccd21") + b"no card here\r\n"
-    size = 32 + len(code)
-    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
-                       0, 0x1C)
-    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
-        f.write(head.ljust(32, b"\0") + code)
-    subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    d = stubbed("three", bytes.fromhex("0e1fbb0100b90e00ba1400b440cd21b8034ccd21") + b"no card here\r\n")
     r = play("--video", "10", "t.mkv", "DEMO", cwd=d)
     n = int(probe(os.path.join(d, "t.mkv"), "-count_frames")["streams"][0]["nb_read_frames"])
     if r.returncode != 3 or "exit code 3: no card here" not in r.stderr or not 210 <= n <= 212:
         fail(f"an intro that exits with 3: status {r.returncode}, {r.stderr!r}, {n} frames")
-    print(f"end: the ANSI screen and the cursor held {held} frames in silence; an exit code passed on")
+    # One that loops for ever, never waiting for the retrace nor making a
+    # sound: the whole video all the same, its sound silence.
+    d = stubbed("loop", bytes.fromhex("ebfe"))
+    r = play("--video", "2", "l.mkv", "DEMO", cwd=d)
+    p = probe(os.path.join(d, "l.mkv"), "-count_frames")
+    if r.returncode != 0 or r.stderr or int(p["streams"][0]["nb_read_frames"]) != 140 \
+            or abs(float(p["format"]["duration"]) - 2) > 0.001:
+        fail(f"an intro that loops: status {r.returncode}, {r.stderr!r}, {p['streams'][0]['nb_read_frames']} frames")
+    print(f"end: the ANSI screen and the cursor held {held} frames in silence; an exit code passed on; "
+          "a program that never waits")
 
 
 def case_errors():
