@@ -165,7 +165,8 @@ int play_video(const playopts& o, FILE* err)
     if (v.progress)
         v.report(true);
     // Silence where the intro had ended.
-    std::vector<int16_t> silence((size_t)((uint64_t)v.frames * samplesperframe - std::min<uint64_t>(v.samples, (uint64_t)v.frames * samplesperframe)));
+    const uint64_t samples = (uint64_t)v.frames * samplesperframe;
+    std::vector<int16_t> silence((size_t)(samples - std::min(v.samples, samples)));
     v.sound(silence.data(), silence.size());
     const bool keep = !v.failed && v.frames > 0;
     if (!video_close(v.out, keep, v.why) || !keep) {
