@@ -180,6 +180,10 @@ def case_probe():
             fail(f"{name} lasts {p['format']['duration']} s")
         if vcodec == "h264" and (v.get("color_space"), v.get("color_range")) != ("bt709", "tv"):
             fail(f"{name}: colours tagged {v.get('color_space')} {v.get('color_range')}")
+    with open(path("v.mp4"), "rb") as f:
+        mp4 = f.read()
+    if not 0 < mp4.find(b"moov") < mp4.find(b"mdat"):
+        fail("the .mp4's index is not before its data (it would not play while it downloads)")
     modes = {name: os.stat(path(name)).st_mode & 0o777 for name in kinds}
     if len(set(modes.values())) != 1:
         fail(f"the files' permissions differ: {modes}")
