@@ -12,6 +12,8 @@
            in silence, and the video ends there; an intro that fails
   errors   options, names, files that can't be written, the progress line
            only on a terminal
+  browser  headless Chromium plays the .mp4 and the .webm to their end (every
+           frame, the sound decoded) and reads the GIF's 2/100 s delays
 
 usage: video_test.py QZ DEMODIR STUB CASE      (exit 77: skipped)
 """
@@ -403,7 +405,69 @@ def case_errors():
     print("errors: seconds, kinds, sizes, mixed outputs, unwritable names, protocol names, the progress line")
 
 
+def case_browser():
+    import functools
+    import http.server
+    import threading
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export"))
+    import chromium
+    exe = chromium.find()
+    if not exe:
+        skip("Chromium is not installed (Debian package chromium)")
+    seconds = 1.5
+    for name in ("v.mp4", "v.webm", "v.gif"):
+        video(seconds, name)
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=work))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with open(path("index.html"), "w") as f:
+        f.write("<!DOCTYPE html><title>videos</title>")
+    browser = chromium.Browser(exe)
+    try:
+        browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        if not browser.waitfor("document.title == 'videos'"):
+            fail("Chromium did not open the page")
+        for name in ("v.mp4", "v.webm"):
+            got = json.loads(browser.evaluate("""(async () => {
+              const v = document.createElement('video');
+              v.muted = true;
+              v.src = '%s';
+              document.body.appendChild(v);
+              await new Promise((ok, no) => { v.onloadedmetadata = ok; v.onerror = () => no(String(v.error.message)); });
+              await v.play();
+              await new Promise(ok => { v.onended = ok; });
+              return JSON.stringify({duration: v.duration, w: v.videoWidth, h: v.videoHeight,
+                                     frames: v.getVideoPlaybackQuality().totalVideoFrames,
+                                     sound: v.webkitAudioDecodedByteCount});
+            })()""" % name, timeout=60))
+            if abs(got["duration"] - seconds) > 0.025 or (got["w"], got["h"]) != (W, H) \
+                    or got["frames"] != round(seconds * 70) or not got["sound"]:
+                fail(f"Chromium plays {name}: {got}")
+        got = json.loads(browser.evaluate("""(async () => {
+          const data = await (await fetch('v.gif')).arrayBuffer();
+          const d = new ImageDecoder({data, type: 'image/gif'});
+          await d.tracks.ready;
+          const durations = new Set();
+          for (let i = 0; i < d.tracks.selectedTrack.frameCount; i++) {
+            const f = await d.decode({frameIndex: i});
+            durations.add(f.image.duration);
+            f.image.close();
+          }
+          return JSON.stringify({frames: d.tracks.selectedTrack.frameCount, durations: [...durations]});
+        })()""", timeout=60))
+        if got != {"frames": round(seconds * 50), "durations": [20000]}:
+            fail(f"Chromium reads the GIF: {got}")
+    finally:
+        browser.close()
+        server.shutdown()
+    print("browser: Chromium plays the .mp4 and the .webm (every frame, the sound), the GIF's delays 20 ms")
+
+
 try:
-    {"probe": case_probe, "content": case_content, "end": case_end, "errors": case_errors}[case]()
+    {"probe": case_probe, "content": case_content, "end": case_end, "errors": case_errors,
+     "browser": case_browser}[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
