@@ -105,6 +105,12 @@ int batchexport(int argc, char** argv, FILE* out, FILE* err)
         } else
             files.push_back({mod, data});
     }
+    for (auto& in : files)
+        if (dos_isfile(in.name.c_str(), outpath)) {
+            std::fprintf(err, "qz: %s is %s, which the page is made of: name another file\n",
+                         printable(outpath).c_str(), in.name.c_str());
+            return 2;
+        }
     std::vector<uint8_t> loader, wasm;
     if (!readhost(loaderpath, loader) || !readhost(wasmpath, wasm)) {
         std::fprintf(err, "qz: can't read %s: %s\n", (loader.empty() ? loaderpath : wasmpath).c_str(),

@@ -192,3 +192,5 @@ bool host_linkcwd(const std::string& link)
     fs::path cwd = fs::current_path(ec);
     return !ec && ::symlink(cwd.c_str(), link.c_str()) == 0;
 }
+
+bool host_isterminal(FILE* f) { return isatty(fileno(f)) == 1; }

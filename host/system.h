@@ -1,6 +1,7 @@
 // What the program asks of the host system beyond the emulated PC: the files
 // installed beside it, other programs to run, a private scratch directory.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,6 @@ void host_removetree(const std::string& dir);
 
 // A symbolic link at link to the current directory.
 bool host_linkcwd(const std::string& link);
+
+// Whether the stream goes to a terminal.
+bool host_isterminal(FILE* f);

@@ -186,6 +186,11 @@ EMSCRIPTEN_KEEPALIVE int qzweb_play(const char* program)
 // frame was shown.
 EMSCRIPTEN_KEEPALIVE int qzweb_frame(const char* program, int frame)
 {
+    if (frame < 1 || frame > 65535) {
+        last = machineresult{machine_cantload};
+        last.message = "has no frame " + std::to_string(frame) + " (a frame is 1 to 65535)";
+        return machine_cantload;
+    }
     pc_poweron(false, false);
     host_attach(nullptr);
     dump.clear();

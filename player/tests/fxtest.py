@@ -228,7 +228,8 @@ def final_state(check, what, table, data, dump):
         plain = bytearray(data)
         pos = struct.unpack_from("<I", data, len(data) - 4)[0]
         plain[pos + TABLES[table]["number"]] = 0
-        want = model.expected(intro.Intro(bytes(plain)), n, key_for(table))[0]
+        start = model.Player(i).p       # a text fade-in starts on a full window
+        want = model.expected(intro.Intro(bytes(plain)), n, key_for(table), start)[0]
         if table == "tin":
             check(fb == want, "%s: frame %d is the scroller without a fade" % (what, n))
         else:
@@ -301,7 +302,7 @@ def crush_not_wipe(check, what, table, data, dump):
 
 
 # what the middle of a fade must show besides, by effect
-HALFWAY = {("pin", 8): sand_in_flight}
+HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
 
 
 def same_name(table, a, b):

@@ -174,6 +174,28 @@ TEST_F(check, each_bad_input_is_one_line)
     SetUp();  // for the fixture's own TearDown
 }
 
+TEST_F(check, a_project_of_the_input_commands_checks_clean)
+{
+    // A photo, a TrueType font and a UTF-8 text from Debian's packages, made
+    // into the project's inputs by qz picture, qz font and qz text.
+    const char* photo = "/usr/share/backgrounds/mate/nature/Storm.jpg";
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!std::filesystem::exists(photo) || !std::filesystem::exists(font))
+        GTEST_SKIP() << "mate-backgrounds or fonts-dejavu-core is missing";
+    writefile("scroll.md", std::string("Caf\xc3\xa9 \xe2\x80\x93 \xe2\x80\x9cgreetings\xe2\x80\x9d\n"
+                                       "to all \xe2\x80\xa6\n"));
+    EXPECT_EQ(run(batchpicture, {photo, "P0"}).status, 0);
+    EXPECT_EQ(run(batchpicture, {photo, "P1", "--fit"}).status, 0);
+    EXPECT_EQ(run(batchfont, {font, "20", "SANS"}).status, 0);
+    EXPECT_EQ(run(batchtext, {"scroll.md", "SCROLL"}).status, 0);
+    setname(qz.backpict[1], "P1");
+    setname(qz.fontpictx, "SANS");
+    setname(qz.fontpicty, std::filesystem::exists("SANSY.PCX") ? "SANSY" : "");
+    setname(qz.fontcrd, "SANS");
+    // Only é (82h) lacks a cell: the font covers 32 to 126.
+    EXPECT_EQ(lines(), "warning: SCROLL.TXT: 1 character has no glyph cell in SANS.CRD and show as blanks: \\x82\n");
+}
+
 TEST_F(check, the_command_and_the_compile)
 {
     bytes img(projsize);

@@ -350,7 +350,9 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
         {{"--grid", "GRID", "8", "x"}, 2, "qz: x: the cell height is a number from 1 to 255\n"},
         {{"--grid", "GRID", "8", "8", "--origin", "320,0"}, 2, "qz: 320: the origin is a number from 0 to 319\n"},
         {{"--grid", "GRID", "8", "8", "--origin", "3"}, 2, "qz: 3: the origin is X,Y\n"},
-        {{"--grid", "GRID", "8"}, 2, "Usage: qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
+        {{"--grid", "GRID", "8"}, 2,
+         "Usage: qz font FILE SIZE NAME [--gradient TOP,BOTTOM] [--outline] [--shadow]\n"
+         "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
         {{"--grid", "NOPIC", "8", "8"}, 1, "qz: can't open NOPIC.PCX\n"},
         {{"--grid", "dir/GRID", "8", "8"}, 2, "qz: dir/GRID: give a file name of the current directory\n"},
     };
@@ -361,6 +363,51 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
     }
     EXPECT_EQ(readfile("GRID.CRD"), before);
     EXPECT_FALSE(std::filesystem::exists("NOPIC.CRD"));
+}
+
+TEST_F(batch, font_draws_a_font_file)
+{
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejavu))
+        GTEST_SKIP() << dejavu << " (fonts-dejavu-core) is missing";
+    ran r = run(batchfont, {dejavu, "16", "sans"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qz: wrote SANS.PCX and SANS.CRD from the TrueType font \"DejaVu Sans\": cells of 17 x 19\n");
+    EXPECT_EQ(readfile("SANS.CRD").size(), 288u);
+    r = run(batchfont, {dejavu, "24", "BIG", "--outline", "--shadow", "--gradient", "#ffffff,0040ff"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "qz: wrote BIG.PCX (font picture X), BIGY.PCX (font picture Y) and BIG.CRD")) << r.out;
+
+    writefile("BROKEN.TTF", std::string("\x00\x01\x00\x00 cut", 8));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } refused[] = {
+        {{dejavu, "0", "X"}, 2, "qz: 0: the size is a number from 1 to 255\n"},
+        {{dejavu, "16"}, 2, "Usage: qz font FILE SIZE NAME [--gradient TOP,BOTTOM] [--outline] [--shadow]\n"
+                            "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
+        {{dejavu, "16", "NINECHARS"}, 2,
+         "qz: NINECHARS: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{dejavu, "24", "EIGHTCHR"}, 2,
+         "qz: EIGHTCHR: the cells take two pictures, EIGHTCHR.PCX and another: give a name of at most 7 "
+         "characters, for the second to end in Y\n"},
+        {{dejavu, "16", "X", "--gradient", "red,blue"}, 2,
+         "qz: red,blue: the gradient is TOP,BOTTOM, each a colour as #rrggbb\n"},
+        {{"BROKEN.TTF", "16", "X"}, 1, ""},
+        {{"NONE.TTF", "16", "X"}, 1, "qz: can't open NONE.TTF\n"},
+    };
+    for (auto& c : refused) {
+        ran f = run(batchfont, c.args);
+        EXPECT_EQ(f.status, c.status) << c.args[0] << " " << f.err;
+        if (*c.err)
+            EXPECT_EQ(f.err, c.err);
+        else
+            EXPECT_TRUE(has(f.err, "qz: BROKEN.TTF: a damaged font")) << f.err;
+        EXPECT_EQ(f.out, "");
+    }
+    for (const char* n : {"X.PCX", "X.CRD", "EIGHTCHR.PCX", "EIGHTCHR.CRD"})
+        EXPECT_FALSE(std::filesystem::exists(n)) << n;
 }
 
 TEST_F(batch, a_stub_that_is_not_a_dos_program_is_refused_before_anything_is_written)

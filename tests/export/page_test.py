@@ -3,8 +3,9 @@
 
   frames   the demo and two intros with fades and music (the player's bench
            intros) at #frame=N for several N: the canvas is qz play --shot N
-           pixel for pixel; the page on the screen shows it scaled at 4:3,
-           each pixel a sharp square
+           pixel for pixel; frames the player can't have get a message; the
+           page on the screen shows a frame scaled at 4:3, each pixel a sharp
+           square
   offline  the page with the network off (its own network namespace, and
            the browser told it is offline) plays: nothing but the file itself
            is asked for
@@ -123,6 +124,12 @@ def frames_case():
                 check((w, h) == (320, 200) and differ == 0,
                       "%s#frame=%d: %dx%d, %d pixels unlike qz play --shot %d" % (intro, n, w, h, differ, n))
                 check(b.evaluate("qz.samples") == 0, "%s#frame=%d: no sound" % (intro, n))
+        # Frames the player can't have: a message, nothing run.
+        for n in ("0", "65536", "99999999999"):
+            b.open("%s#frame=%s" % ("file://" + os.path.join(work, "DEMO.EXE.html"), n))
+            state = b.waitfor("window.qz && qz.state !== 'loading' && qz.state", 30)
+            note = b.evaluate("document.getElementById('note').textContent")
+            check(state == "error" and "1 to 65535" in note, "#frame=%s: %s, %r" % (n, state, note))
         # On the screen (1280x960): the picture fills the window at 4:3,
         # each of its pixels a 4x4 square of its colour.
         b.open("%s#frame=%d" % ("file://" + os.path.join(work, "DEMO.EXE.html"), 400))
@@ -222,6 +229,12 @@ def errors_case():
         check(r.returncode == status and says in r.stderr,
               "qz %s: status %d, %r" % (" ".join(args[1:]), r.returncode, r.stderr.strip()))
     check(not os.path.exists(out), "no page after the errors")
+    # The page over the files it is made of: refused, both kept.
+    before = {n: open(os.path.join(work, n), "rb").read() for n in ("DEMO.EXE", "DEMO.MOD")}
+    for target in ("DEMO.EXE", "DEMO.MOD", os.path.join(work, "DEMO.EXE")):
+        r = run(["export", "--html", target, "DEMO"], work)
+        check(r.returncode == 2 and "name another file" in r.stderr, "--html %s: %s" % (target, r.stderr.strip()))
+    check(all(open(os.path.join(work, n), "rb").read() == d for n, d in before.items()), "the intro and module kept")
     # An output that can't be replaced: the old file stays as it was.
     old = os.path.join(work, "old.html")
     with open(old, "w") as f:
