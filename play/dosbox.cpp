@@ -16,8 +16,9 @@ bool dosboxplain(const std::string& s, const char* marks)
 
 std::string dosboxconf(const std::string& mountpath, const std::string& program)
 {
-    // cycles: the player's worst frame measured needs 4000 a millisecond;
-    // 10000 leaves room for the music and costs a modern PC little.
+    // cycles: the player keeps up with its worst frame measured from about
+    // 2000 a millisecond; 10000 leaves ample room and costs a modern PC
+    // little.
     // priority: DOSBox's default raises its own, and as root qz's with it.
     return "[sdl]\n"
            "fullscreen=false\n"
