@@ -69,6 +69,7 @@ struct sdlwindow : frontend {
         return true;
     }
     void graphics_end() override { dirty = true; }
+    bool silent() override { return audiotried && !audio; }
 
     bool showsgraphics() const
     {
