@@ -203,7 +203,9 @@ struct termfront final : frontend {
     bool small = false;
     int cols = 80, rows = 25;
     graphicsopener opengraphics = nullptr;
-    frontend* gfx = nullptr;  // the window of graphics mode while it is open
+    frontend* gfx = nullptr;      // the window while graphics mode is on
+    frontend* picture = nullptr;  // the window, kept hidden between graphics commands
+    std::string notice;           // shown on the last row until the next key
     int bells = 0;
     bool away = false;  // continued in the background: the terminal is not ours until fg
     uint64_t pendingsince = 0;
@@ -292,6 +294,11 @@ bool termfront::deliver()
         return false;
     }
     bool any = !events.empty();
+    for (const termevent& e : events)
+        if (e.what == termevent::key && !notice.empty()) {
+            notice.clear();
+            termscreen_invalidate(scr);
+        }
     for (const termevent& e : events) {
         int col = e.col < 0 ? 0 : e.col > 79 ? 79 : e.col;
         int row = e.row < 0 ? 0 : e.row > 24 ? 24 : e.row;
@@ -317,6 +324,10 @@ bool termfront::present()
         std::memcpy(cells, activetext(), sizeof cells);
         if (tty.mouse)
             mouse_overlay_text(cells);  // a pointer that can't move is not shown
+        for (size_t i = 0; i < 80 && !notice.empty(); ++i) {
+            cells[24 * 160 + 2 * i] = (uint8_t)(i < notice.size() ? notice[i] : ' ');
+            cells[24 * 160 + 2 * i + 1] = 0x4F;
+        }
         termscreen_frame(scr, cells, biosvideomode() == mode_mono_text, pc.curx - 1, pc.cury - 1, out);
     }
     if (pc.bells != bells) {
@@ -404,14 +415,26 @@ bool termfront::graphics_begin()
 {
     if (gfx)
         return true;
+    if (picture && picture->gone()) {
+        delete picture;
+        picture = nullptr;
+    }
     const char* why = "";
-    gfx = opengraphics ? opengraphics(&why) : nullptr;
-    return gfx != nullptr;
+    if (!picture)
+        picture = opengraphics ? opengraphics(&why) : nullptr;
+    if (!picture || !picture->graphics_begin())
+        return false;
+    gfx = picture;
+    return true;
 }
 
 void termfront::graphics_end()
 {
-    delete gfx;
+    if (gfx) {
+        gfx->graphics_end();
+        if (const char* why = gfx->gone())
+            notice = why;
+    }
     gfx = nullptr;
     termscreen_invalidate(scr);
     small = false;
@@ -421,8 +444,8 @@ void termfront::graphics_end()
 
 termfront::~termfront()
 {
-    delete gfx;
-    gfx = nullptr;
+    delete picture;
+    picture = gfx = nullptr;
     instance = nullptr;
     terminal_close();
 }
