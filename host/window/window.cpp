@@ -82,7 +82,22 @@ struct sdlwindow : frontend {
     bool saidlost = false;
     unsigned long xwindow = 0;  // the X window's id (0 on another driver)
     bool destroyed = false;     // the X window destroyed by another client
+    int width = 0, height = 0;  // the size it opens at
+    bool create();
 };
+
+bool sdlwindow::create()
+{
+    win = sdl.CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    if (!win)
+        return false;
+    xwindow = x11_watch(win);
+    if (xwindow)
+        sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
+    destroyed = saidlost = false;
+    dirty = true;
+    return true;
+}
 
 const char* sdlwindow::gone()
 {
@@ -99,8 +114,17 @@ bool sdlwindow::graphics_begin()
     dirty = true;
     if (!graphicsonly)
         return true;
-    if (gone())
+    if (x11_lost())
         return false;
+    if (destroyed) {
+        // A new one in its place, on the same display connection.
+        sdl.DestroyWindow(win);
+        if (conv)
+            sdl.FreeSurface(conv);
+        conv = nullptr;
+        if (!create())
+            return false;
+    }
     sdl.ShowWindow(win);
     sdl.RaiseWindow(win);
     // What SDL holds that the pointer doesn't: released before the window's
@@ -506,16 +530,13 @@ frontend* openwindow(bool graphicsonly, const char** why)
 
     auto* w = new sdlwindow;
     w->graphicsonly = graphicsonly;
-    w->win = sdl.CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, basew * k,
-                              baseh * k, SDL_WINDOW_RESIZABLE);
-    if (!w->win) {
+    w->width = basew * k;
+    w->height = baseh * k;
+    if (!w->create()) {
         std::string msg = std::string("can't open a window: ") + sdl.GetError();
         delete w;
         return fail(msg);
     }
-    w->xwindow = x11_watch(w->win);
-    if (w->xwindow)
-        sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
     sdl.ShowCursor(SDL_DISABLE);  // the driver draws the pointer
     sdl.StartTextInput();
     w->present();

@@ -3,7 +3,7 @@
 
 Usage: term_e2e.py QZ CASE
 Cases: project, menu, small, signals, stop, background, mouse, colours, graphics, altkeys, screen, compilekill,
-nodisplay, notty, preview, picks.
+nodisplay, notty, preview, picks, libtext.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -1011,11 +1011,50 @@ def case_preview(qz):
         xvfb.wait()
 
 
+def case_libtext(qz):
+    # Nothing but qz writes on the terminal while it owns the screen: F5 with
+    # a sound library that complains on standard error (ALSA with a missing
+    # configuration). Its lines come after the end, on the shell's screen.
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    stub = os.path.join(os.path.dirname(qz), "QZ.EXE")
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
+        raise SystemExit(SKIP)
+    if not os.path.exists(stub):
+        print("SKIP: the player stub is not built")
+        raise SystemExit(SKIP)
+    display, xvfb, xenv, window = own_display()
+    r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent/qz-alsa.conf COLORTERM=truecolor"
+            % display, args="DEMO", files=demo)
+    try:
+        shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        editor = text_of(t.screen())
+        t.keys("F5")
+        wid = wait_for("the intro's window", window)
+        time.sleep(1.5)  # the sound opened (and failed) by now
+        shown = text_of(t.screen())
+        check(shown == editor, "the terminal during F5: %r" % [row for row in shown if row not in editor])
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        t.keys("Escape", "Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+        after = text_of(t.screen())
+        check(any("ALSA lib" in row for row in after), "the library's lines lost: %r" % after[:6])
+    finally:
+        r.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
          "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
          "altkeys": case_altkeys, "screen": case_screen, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty,
-         "preview": case_preview, "picks": case_picks}
+         "preview": case_preview, "picks": case_picks,
+         "libtext": case_libtext}
 
 
 def main():
