@@ -13,6 +13,8 @@
 #include "graphics/pcx.h"
 #include "graphics/pcxinfo.h"
 #include "host/pc/dos.h"
+#include "host/system.h"
+#include "play/musicfit.h"
 #include "project/qzrec.h"
 
 namespace {
@@ -49,10 +51,9 @@ bool readpicture(checker& c, const std::string& name, const std::string& label, 
         c.error(compilemessage({compile_cantopen, name}));
         return false;
     }
-    std::string what = pcx_describe(f);
+    std::string what = pcx_describe(f, pixels);
     if (!what.empty())
         c.warn(name + " (" + label + "): " + what);
-    pcx_decode(f, pixels);
     std::fclose(f);
     return true;
 }
@@ -92,6 +93,54 @@ std::string charlist(const std::vector<int>& codes)
     return out;
 }
 
+// The samples the player leaves out for want of memory, by number and name:
+// the project compiled to a temporary intro that the built-in machine runs
+// until the player has loaded the module (its memory is DOSBox's). Empty
+// when they all fit, or when the intro can't be made (the errors say why).
+std::string samplesleftout(FILE* modfile)
+{
+    std::string dir = host_tempdir();
+    if (dir.empty())
+        return "";
+    miscrec keptmisc = misc;  // the compile fills in the font palette and the table
+    offrec keptoffsets = offsets;
+    compileresult c = compileinto(dir + "/QZCHECK.EXE", "QZCHECK.EXE");
+    musicfit f;
+    if (c.fail == compile_ok)
+        f = play_musicfit(dir + "/QZCHECK.EXE");
+    host_removetree(dir);
+    misc = keptmisc;
+    offsets = keptoffsets;
+    if (!f.ran || !f.samples)
+        return "";
+    uint8_t h[20 + 31 * modsamplesize] = {};
+    std::rewind(modfile);
+    size_t got = std::fread(h, 1, sizeof h, modfile);
+    std::string list;
+    int out = 0, total = 0;
+    uint64_t bytes = 0;
+    for (int n = 0; n < f.samples; ++n) {
+        if (!f.state[n])
+            continue;
+        ++total;
+        if (f.state[n] != 2)
+            continue;
+        const uint8_t* e = h + modtitlesize + n * modsamplesize;
+        std::string name;
+        for (int k = 0; k < 22 && (size_t)(e - h) + 22 <= got && e[k]; ++k)
+            name += (char)e[k];
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        bytes += 2u * (uint32_t)(e[22] << 8 | e[23]);
+        list += (out++ ? ", " : "") + std::to_string(n + 1) + (name.empty() ? "" : " \"" + name + "\"");
+    }
+    if (!out)
+        return "";
+    return std::to_string(out) + " of its " + std::to_string(total) + " samples (" + std::to_string(bytes / 1024) +
+           " KB) don't fit in the " + std::to_string(f.blockbytes / 1024) +
+           " KB of conventional memory the player has left for the music in this intro, and stay silent: " + list;
+}
+
 }  // namespace
 
 std::vector<checkline> checkintro()
@@ -101,12 +150,12 @@ std::vector<checkline> checkintro()
     if (FILE* s = openstub())
         std::fclose(s);
     else
-        c.error(compilemessage({compile_cantopen, "QZ.EXE"}) + " (none here, and none installed)");
+        c.error(compilemessage({compile_cantopen, "QZ.EXE"}));
 
     // Background pictures: what colours each one uses.
     auto pixels = std::make_unique<uint8_t[]>(pcxpixels);
     struct background {
-        std::string name;
+        std::string name, base;
         size_t after;  // its lines end here in c.lines
         histogram used;
     };
@@ -118,7 +167,7 @@ std::vector<checkline> checkintro()
         std::string label = std::string("picture ") + (char)('A' + i);
         if (!readpicture(c, name, label, pixels.get()))
             continue;
-        background b{name + " (" + label + ")", c.lines.size(), {}};
+        background b{name + " (" + label + ")", namestr(qz.backpict[i]), c.lines.size(), {}};
         for (int p = 0; p < pcxpixels; ++p)
             ++b.used[pixels[p]];
         backs.push_back(b);
@@ -242,7 +291,22 @@ std::vector<checkline> checkintro()
             for (uint8_t v : cell)
                 fontcolour[v] = v != 0;
         }
+        int lowest = 256, highest = 0;  // of the font's colours; of the others
+        for (int i = 0; i < 256; ++i)
+            if (fontcolour[i])
+                lowest = std::min(lowest, i);
+            else
+                highest = i;
         for (auto& b : backs) {
+            bool free = false;
+            for (int i = 0; i < 256; ++i)
+                free = free || (!fontcolour[i] && !b.used[i]);
+            if (!free)
+                behind.push_back({b.after, {false, b.name + ": uses every colour that the font leaves, so none is "
+                                                 "free for the backdrop of the frame-buffer fades: its pixels of "
+                                                 "colour " + std::to_string(highest) + " show the backdrop while "
+                                                 "they run (qz picture SOURCE " + b.base + " --colors " +
+                                                 std::to_string(std::max(lowest - 1, 2)) + " leaves one free)"}});
             std::array<bool, 256> shared{};
             uint64_t count = 0;
             for (int i = 0; i < 256; ++i)
@@ -274,9 +338,12 @@ std::vector<checkline> checkintro()
         std::string mod = withext(misc.mod, ".MOD");
         if (FILE* f = dos_fopen(mod.c_str(), "rb")) {
             std::string why = modcheck(f);
+            std::string left = why.empty() ? samplesleftout(f) : "";
             std::fclose(f);
             if (!why.empty())
                 out.push_back({false, mod + ": the player can't play it (" + why + "): the intro runs without music"});
+            if (!left.empty())
+                out.push_back({false, mod + ": " + left});
         } else
             out.push_back({false, mod + ": can't open it: the intro runs without music"});
     }

@@ -25,6 +25,12 @@ int batchcheck(int argc, char** argv, FILE* out, FILE* err);
 // --shot, --dump, --wav and --screen; with --dosbox in DOSBox (its status).
 int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow);
 
+// qz export --html OUT.html [INTRO[.EXE]]: the intro, its module and the
+// machine built for the web in one HTML page. Status 2 when this qz has no
+// such machine or the arguments are wrong, 1 when a file can't be read or
+// written.
+int batchexport(int argc, char** argv, FILE* out, FILE* err);
+
 // qz ansi FILE [OUT[.BIN]]: ANSI art or plain text to an ANSI screen block.
 int batchansi(int argc, char** argv, FILE* out, FILE* err);
 
@@ -41,3 +47,8 @@ int batchtext(int argc, char** argv, FILE* out, FILE* err);
 // qz font --grid PICTURE W H [--origin X,Y] [--columns N]: the coordinate
 // file (PICTURE's base name, .CRD) of a font drawn on a grid.
 int batchfont(int argc, char** argv, FILE* out, FILE* err);
+
+// qz picture IN OUT[.PCX] [--fill|--fit|--stretch] [--colors N]
+// [--no-dither]: a PNG, JPEG, GIF, BMP or PCX picture from any host path as
+// the intro's 320x200 picture of at most N colours.
+int batchpicture(int argc, char** argv, FILE* out, FILE* err);

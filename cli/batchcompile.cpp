@@ -3,6 +3,7 @@
 #include "check/check.h"
 #include "cli/names.h"
 #include "compiler/compile.h"
+#include "graphics/pcx.h"
 #include "shell/printable.h"
 
 int batchcompile(int argc, char** argv, FILE* out, FILE* err)
@@ -12,6 +13,7 @@ int batchcompile(int argc, char** argv, FILE* out, FILE* err)
         return 2;
     }
     dos_dirindex names;  // the names, the check and the compile resolve from one reading
+    pcx_decodecache pictures;  // and the pictures they both read are decoded once
     std::string project = batchname(argv[0], ".QZ", err);
     if (project.empty())
         return 2;

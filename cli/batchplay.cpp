@@ -20,6 +20,13 @@ bool number(const char* s, long lo, long hi, long& v)
     return *s && !*endp && errno == 0 && v >= lo && v <= hi;
 }
 
+// A video's size: 4:3, the height a whole multiple of the 200 rows or of
+// the window's 240 (the default 960x720).
+bool videosize(int w, int h)
+{
+    return h >= 200 && h <= 2400 && (h % 200 == 0 || h % 240 == 0) && w * 3 == h * 4;
+}
+
 }  // namespace
 
 int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow)
@@ -27,9 +34,10 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
     (void)out;
     const char* usage =
         "Usage: qz play [--dosbox | [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
-        "               [--key N] [--screen FILE]] [INTRO[.EXE]]\n";
+        "               [--key N] [--screen FILE] [--timeout SECONDS]] [INTRO[.EXE]]\n"
+        "       qz play --video SECONDS FILE.mp4|.webm|.mkv|.gif [--size WxH] [--key N] [INTRO[.EXE]]\n";
     playopts o;
-    bool dosbox = false;
+    bool dosbox = false, sized = false;
     const char* name = nullptr;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
@@ -55,12 +63,44 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
             o.wavseconds = sec;
             o.wavfile = argv[i + 2];
             i += 2;
+        } else if (a == "--video" && takes(2)) {
+            char* endp = nullptr;
+            double sec = std::strtod(argv[i + 1], &endp);
+            if (!*argv[i + 1] || *endp || !(sec > 0 && sec <= 900)) {
+                std::fprintf(err, "qz: --video %s: give seconds, more than 0 and at most 900\n",
+                             printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.videoseconds = sec;
+            o.videofile = argv[i + 2];
+            i += 2;
+        } else if (a == "--size" && takes(1)) {
+            int w = 0, h = 0;
+            char end = 0;
+            if (std::sscanf(argv[i + 1], "%dx%d%c", &w, &h, &end) != 2 || !videosize(w, h)) {
+                std::fprintf(err,
+                             "qz: --size %s: give WxH at 4:3 (W = 4H / 3) with H a multiple of 200 or 240, "
+                             "from 200 to 2400\n",
+                             printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.videow = w;
+            o.videoh = h;
+            sized = true;
+            ++i;
         } else if (a == "--key" && takes(1)) {
             if (!number(argv[i + 1], 1, 65535, n)) {
                 std::fprintf(err, "qz: --key %s: a frame is 1 to 65535\n", printable(argv[i + 1]).c_str());
                 return 2;
             }
             o.key = (int)n;
+            ++i;
+        } else if (a == "--timeout" && takes(1)) {
+            if (!number(argv[i + 1], 1, 86400, n)) {
+                std::fprintf(err, "qz: --timeout %s: give whole seconds, 1 to 86400\n", printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.timeout = (int)n;
             ++i;
         } else if (a == "--screen" && takes(1)) {
             o.screenfile = argv[++i];
@@ -71,8 +111,16 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
             return 2;
         }
     }
-    if (dosbox && (o.headless() || o.key)) {
-        std::fprintf(err, "qz: --shot, --dump, --wav, --key and --screen run on the built-in machine, not with --dosbox\n");
+    if (!o.videofile.empty() && (!o.frames.empty() || !o.wavfile.empty() || !o.screenfile.empty() || dosbox)) {
+        std::fprintf(err, "qz: --video makes a run of its own: give --shot, --dump, --wav, --screen and --dosbox to another\n");
+        return 2;
+    }
+    if (sized && o.videofile.empty()) {
+        std::fprintf(err, "qz: --size is the size of --video's pictures\n");
+        return 2;
+    }
+    if (dosbox && (o.headless() || o.key || o.timeout)) {
+        std::fprintf(err, "qz: --shot, --dump, --wav, --key, --screen and --timeout run on the built-in machine, not with --dosbox\n");
         return 2;
     }
     std::string intro = name ? batchname(name, ".EXE", err)

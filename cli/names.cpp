@@ -60,7 +60,13 @@ std::string batchname(const char* arg, const char* ext, FILE* err)
         std::fprintf(err, "qz: %s: an extension has at most 3 characters\n", printable(arg).c_str());
         return "";
     }
-    return dot == std::string::npos ? name + ext : name;
+    std::string full = dot == std::string::npos ? name + ext : name;
+    if (!dos_validname(full.c_str())) {
+        std::fprintf(err, "qz: %s: not a name DOS can hold (letters, digits and !#$%%&'()-@^_`{}~ only)\n",
+                     printable(arg).c_str());
+        return "";
+    }
+    return full;
 }
 
 bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err, size_t limit)

@@ -122,6 +122,29 @@ bool isinput(const char* output)
     return false;
 }
 
+// The bytes of a text that the text block keeps, up to the first Ctrl-Z,
+// line ends left out, into kept (when given); their count, or maxtext + 1
+// when there are more than the count holds.
+size_t keeptext(FILE* f, std::vector<uint8_t>* kept)
+{
+    uint8_t buf[16384];
+    size_t n, count = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t b = buf[i];
+            if (b == 26)
+                return count;
+            if (b == 13 || b == 10)
+                continue;
+            if (count == maxtext)
+                return maxtext + 1;
+            if (kept)
+                kept->push_back(b);
+            ++count;
+        }
+    return count;
+}
+
 // The player stub, open and checked for a DOS program an intro can begin
 // with, before anything is written.
 bool openplayer(compilejob& j)
@@ -138,6 +161,39 @@ bool openplayer(compilejob& j)
     return true;
 }
 
+// Where the settings block will begin, from the inputs' sizes, before the
+// first byte is written: a compile whose blocks would start past what the
+// table addresses is refused at once, not after writing 4 GiB. An input
+// that can't be read here is left to its own step, which reports it in its
+// turn.
+bool plansize(compilejob& j)
+{
+    uint64_t end = inputsize(j);  // the stub
+    for (auto& slot : qz.backpict)
+        if (slot[0])
+            end += pictblocksize;
+    auto sizeof_input = [](const std::string& name, auto measure) -> uint64_t {
+        FILE* f = dos_fopen(name.c_str(), "rb");
+        if (!f)
+            return UINT64_MAX;
+        uint64_t n = measure(f);
+        std::fclose(f);
+        return n;
+    };
+    uint64_t ansi = sizeof_input(withext(qz.ansi, ".BIN"), [](FILE* f) { return filelength(f); });
+    uint64_t text = sizeof_input(withext(qz.text, ".TXT"), [](FILE* f) { return (uint64_t)keeptext(f, nullptr); });
+    uint64_t cells = sizeof_input(withext(qz.fontcrd, ".CRD"), [](FILE* f) {
+        crdfile crd;
+        crd_fresh(crd);
+        crd_read(f, crd);
+        return (uint64_t)glyphcount * crd.charx * crd.chary;
+    });
+    if (ansi == UINT64_MAX || text == UINT64_MAX || text > maxtext || cells == UINT64_MAX)
+        return true;
+    end += ansi + 2 + text + 2 + cells;
+    return end > maxoffset ? fail(j, compile_toolarge, j.output) : true;
+}
+
 // The output, beside its target, when it replaces none of the inputs.
 bool createoutput(compilejob& j)
 {
@@ -151,7 +207,7 @@ bool createoutput(compilejob& j)
     }
     if (isinput(j.output.c_str()))
         return fail(j, compile_isinput, j.output);
-    if (!dos_create(j.out, j.output.c_str()))
+    if (!dos_create(j.out, j.output.c_str(), true))
         return fail(j, compile_cantcreate, j.output);
     j.outbuf.resize(outbufsize);
     std::setvbuf(j.out.f, j.outbuf.data(), _IOFBF, j.outbuf.size());
@@ -205,22 +261,8 @@ bool writetext(compilejob& j)
         return false;
     std::vector<uint8_t> kept;
     kept.reserve(4096);
-    uint8_t buf[16384];
-    size_t n;
-    bool done = false;
-    while (!done && (n = std::fread(buf, 1, sizeof buf, j.in)) > 0)
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t b = buf[i];
-            if (b == 26) {
-                done = true;
-                break;
-            }
-            if (b == 13 || b == 10)
-                continue;
-            if (kept.size() == maxtext)
-                return fail(j, compile_texttoolong, name);
-            kept.push_back(b);
-        }
+    if (keeptext(j.in, &kept) > maxtext)
+        return fail(j, compile_texttoolong, name);
     closeinput(j);
     uint8_t count[2] = {(uint8_t)(kept.size() & 0xFF), (uint8_t)(kept.size() >> 8)};
     put(j, count, 2);
@@ -309,6 +351,15 @@ FILE* openstub(std::string* where)
     return path == "QZ.EXE" ? dos_fopen("QZ.EXE", "rb") : std::fopen(path.c_str(), "rb");
 }
 
+std::string stubplaces()
+{
+    std::vector<std::string> dirs = host_installeddirs();
+    std::string s = "none here";
+    if (dirs.size() == 2)
+        s += ", in " + printable(dirs[0]) + " or beside the program in " + printable(dirs[1]);
+    return s;
+}
+
 namespace {
 
 compileresult compile(compilejob& j)
@@ -316,7 +367,7 @@ compileresult compile(compilejob& j)
     std::memset(&offsets, 0, sizeof offsets);
     dos_dirindex names;  // every input resolved from one reading of the directory
     crdfile crd;
-    bool ok = openplayer(j) && createoutput(j) && copyplayer(j) && writepictures(j) && writeansi(j) &&
+    bool ok = openplayer(j) && plansize(j) && createoutput(j) && copyplayer(j) && writepictures(j) && writeansi(j) &&
               writetext(j) && writecellsize(j, crd) && readfontpictures(j) && writecells(j, crd) &&
               writesettings(j);
     closeinput(j);
@@ -366,6 +417,8 @@ std::string compilemessage(const compileresult& r)
     case compile_ok:
         return "wrote " + file;
     case compile_cantopen:
+        if (r.file == "QZ.EXE" && dos::access("QZ.EXE", 0) != 0)
+            return "can't open QZ.EXE (" + stubplaces() + ")";
         return "can't open " + file;
     case compile_badstub:
         return file + " is not a player stub: " + r.why;

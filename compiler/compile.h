@@ -33,9 +33,13 @@ struct compileresult {
 };
 
 // The player stub that the compile copies: QZ.EXE of the current directory
-// when there is one, else the one installed with the program; nullptr when
+// when there is one, else the one installed with the program (or beside it,
+// in a build tree, host_installedfile); nullptr when
 // neither can be opened. where (when given) gets the path, empty for none.
 FILE* openstub(std::string* where = nullptr);
+// Where openstub looked, for a message: "none here, in DIR/ or beside the
+// program in DIR/".
+std::string stubplaces();
 
 // The compile of qz and misc into the file output in the current directory.
 // The output is written beside its target and takes its name only when

@@ -70,11 +70,9 @@ bool savecrd(const crdfile& t)
 {
     char name[13];
     crdprompt("Save : [        ].CRD", name);
-    if (!crd_save(name, t)) {
-        cantopen();
-        return false;
-    }
-    return true;
+    saveresult r = crd_save(name, t);
+    savemessage(r);
+    return r == saveresult::ok;
 }
 
 bool loadcrd(crdfile& t)

@@ -14,6 +14,6 @@ void crdedit();
 
 // The commands of the loop, each ending on the screen the loop expects.
 void choosefont(crdfile& t, int which);     // Alt-X (0), Alt-Y (1)
-bool savecrd(const crdfile& t);             // Alt-S; false: "Can't open file!" shown
+bool savecrd(const crdfile& t);             // Alt-S; false: "Can't open file!" or "Can't write file!" shown
 bool loadcrd(crdfile& t);                   // Alt-L; false: "Can't open file!" shown
 void copyquestion(crdfile& t, bool upper);  // PgDn (upper to lower), PgUp

@@ -44,22 +44,13 @@ size_t crd_read(FILE* f, crdfile& c)
     return n;
 }
 
-void crd_write(FILE* f, const crdfile& c)
+saveresult crd_save(const char* name, const crdfile& c)
 {
     uint8_t buf[crdfilesize];
     buf[0] = c.charx;
     buf[1] = c.chary;
     std::memcpy(buf + 2, c.crds, crdtablesize);
-    std::fwrite(buf, 1, sizeof buf, f);
-}
-
-bool crd_save(const char* name, const crdfile& c)
-{
-    dos_newfile nf;
-    if (!dos_create(nf, name))
-        return false;
-    crd_write(nf.f, c);
-    return dos_commit(nf);
+    return savefile(name, buf, sizeof buf);
 }
 
 bool crd_load(const char* name, crdfile& c)

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "fonteditor/crdfile.h"
+#include "shell/savefile.h"
 
 // Every entry not set (x FFFFh, y 0), cell size 5 by 5, spare byte 0.
 void crd_fresh(crdfile& c);
@@ -22,12 +23,11 @@ void crd_lowertoupper(uint8_t* crds);
 // as the file holds; bytes the file lacks keep what c held. Returns the number
 // of bytes read.
 size_t crd_read(FILE* f, crdfile& c);
-// Write the 288 bytes: charx, chary, the table with its spare byte.
-void crd_write(FILE* f, const crdfile& c);
 
-// The file by DOS name. Saving writes beside the old file and moves over it
-// only when complete: false when it can't be written, and an old file of that
-// name is then unchanged. Loading opens for reading only: false when the file
-// can't be opened, and c is then unchanged.
-bool crd_save(const char* name, const crdfile& c);
+// The file by DOS name. Saving writes the 288 bytes (charx, chary, the table
+// with its spare byte) beside the old file and moves them over it only when
+// complete: an old file of that name is unchanged by a save that failed.
+// Loading opens for reading only: false when the file can't be opened, and c
+// is then unchanged.
+saveresult crd_save(const char* name, const crdfile& c);
 bool crd_load(const char* name, crdfile& c);

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/pc/dos.h"
 
 void pcx_start(pcxreader& r, FILE* f)
 {
@@ -112,15 +117,87 @@ int decode(pcxreader& c, uint8_t* chunk, int chunksize, flushfn flush)
 
 }  // namespace
 
-int pcx_decode(FILE* f, uint8_t* pixels)
+long pcx_decoded;
+
+namespace {
+
+struct keptpicture {
+    std::vector<uint8_t> pixels;
+    int given;
+};
+int cachedepth;
+std::unordered_map<std::string, keptpicture> kept;
+
+// The pixels kept for f, or nullptr; id gets f's identity while a cache
+// stands (empty otherwise).
+const keptpicture* lookup(FILE* f, std::string& id)
 {
+    id.clear();
+    if (cachedepth == 0)
+        return nullptr;
+    id = dos_fileid(f);
+    auto it = id.empty() ? kept.end() : kept.find(id);
+    return it == kept.end() ? nullptr : &it->second;
+}
+
+void keep(const std::string& id, const uint8_t* pixels, int given)
+{
+    if (!id.empty())
+        kept[id] = {std::vector<uint8_t>(pixels, pixels + pcxpixels), given};
+}
+
+int decodefile(FILE* f, uint8_t* pixels)
+{
+    ++pcx_decoded;
     pcxreader r;
     pcx_start(r, f);
     return decode(r, pixels, pcxpixels, [](const uint8_t*, int) {});
 }
 
+}  // namespace
+
+pcx_decodecache::pcx_decodecache() { ++cachedepth; }
+
+pcx_decodecache::~pcx_decodecache()
+{
+    if (--cachedepth == 0)
+        kept.clear();
+}
+
+void pcx_remember(FILE* f, const uint8_t* pixels, int given)
+{
+    std::string id;
+    if (!lookup(f, id))
+        keep(id, pixels, given);
+}
+
+int pcx_decode(FILE* f, uint8_t* pixels)
+{
+    std::string id;
+    if (const keptpicture* k = lookup(f, id)) {
+        std::memcpy(pixels, k->pixels.data(), pcxpixels);
+        return k->given;
+    }
+    int given = decodefile(f, pixels);
+    keep(id, pixels, given);
+    return given;
+}
+
 int pcx_decode(FILE* f, FILE* out)
 {
+    std::string id;
+    if (const keptpicture* k = lookup(f, id)) {
+        std::fwrite(k->pixels.data(), 1, pcxpixels, out);
+        return k->given;
+    }
+    if (!id.empty()) {
+        std::vector<uint8_t> pixels(pcxpixels);
+        int given = decodefile(f, pixels.data());
+        keep(id, pixels.data(), given);
+        std::fwrite(pixels.data(), 1, pcxpixels, out);
+        return given;
+    }
+    ++pcx_decoded;
     pcxreader r;
     uint8_t chunk[8192];
     pcx_start(r, f);
@@ -131,6 +208,7 @@ int pcx_decode(FILE* f, FILE* out)
 
 int pcx_decode(const uint8_t* file, size_t size, uint8_t* pixels)
 {
+    ++pcx_decoded;
     pcxreader r;
     pcx_start(r, file, size);
     return decode(r, pixels, pcxpixels, [](const uint8_t*, int) {});
@@ -155,4 +233,32 @@ void pcx_dacpalette(uint8_t* pal)
 {
     for (int i = 0; i < pcxpalsize; ++i)
         pal[i] /= 4;
+}
+
+std::vector<uint8_t> pcx_encode(const uint8_t* pixels, const uint8_t* pal)
+{
+    std::vector<uint8_t> f(pcxheadersize, 0);
+    auto put16 = [&](int at, int v) { f[at] = (uint8_t)v, f[at + 1] = (uint8_t)(v >> 8); };
+    f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;  // run-length codes, 8 bits a pixel
+    put16(8, pcxwidth - 1), put16(10, pcxheight - 1);
+    put16(12, 72), put16(14, 72);
+    f[65] = 1;  // one plane
+    put16(66, pcxwidth), put16(68, 1);
+    for (int y = 0; y < pcxheight; ++y) {
+        const uint8_t* row = pixels + y * pcxwidth;
+        for (int x = 0; x < pcxwidth;) {
+            uint8_t v = row[x];
+            int n = 1;
+            while (x + n < pcxwidth && n < 63 && row[x + n] == v)
+                ++n;
+            if (n == 1 && v < 192)
+                f.push_back(v);
+            else
+                f.push_back((uint8_t)(192 + n)), f.push_back(v);
+            x += n;
+        }
+    }
+    f.push_back(12);
+    f.insert(f.end(), pal, pal + pcxpalsize);
+    return f;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr int pcxwidth = 320;
 constexpr int pcxheight = 200;
@@ -39,6 +40,21 @@ int pcx_decode(FILE* f, FILE* out);        // straight to a stream, 64000 bytes
 // The same over a whole file held in memory (header included).
 int pcx_decode(const uint8_t* file, size_t size, uint8_t* pixels);
 
+// While one stands, each picture file is decoded once: a later decode of
+// the same file, unchanged since (dos_fileid), gives the pixels kept from
+// the first. A command that reads the pictures twice (qz compile's check,
+// then its compile) takes one. Nested ones share the first one's pixels.
+struct pcx_decodecache {
+    pcx_decodecache();
+    ~pcx_decodecache();
+    pcx_decodecache(const pcx_decodecache&) = delete;
+    pcx_decodecache& operator=(const pcx_decodecache&) = delete;
+};
+// Pixels given to a decode from outside (a whole file decoded in memory),
+// kept for the decodes of f while a cache stands.
+void pcx_remember(FILE* f, const uint8_t* pixels, int given);
+extern long pcx_decoded;  // the decodes actually run, of files and in memory (for the tests)
+
 // The file's last 768 bytes, red, green, blue for colours 0 to 255 in the
 // file's range 0 to 255. A file shorter than that gives 0 for the bytes that
 // would lie before its start.
@@ -67,3 +83,8 @@ inline bool pcx_code(pcxreader& r, uint8_t& value, int& count)
     count = b - 192;
     return true;
 }
+
+// A 320x200 picture (64000 pixels, the 768-byte palette) as a PCX file as
+// encoders write it: the header, each row in runs of at most 63 that stop at
+// the row's end, byte 12, the palette.
+std::vector<uint8_t> pcx_encode(const uint8_t* pixels, const uint8_t* pal);

@@ -67,7 +67,10 @@ pcxheader pcx_header(const uint8_t* raw)
     return h;
 }
 
-std::string pcx_describe(FILE* f)
+namespace {
+
+// pcx_describe; pixels becomes nullptr when it was filled here.
+std::string describe(FILE* f, uint8_t*& pixels)
 {
     if (std::fseek(f, 0, SEEK_END) != 0)
         return "can't be read";
@@ -110,13 +113,30 @@ std::string pcx_describe(FILE* f)
         std::rewind(f);
         if (std::fread(file.data(), 1, file.size(), f) != file.size())
             return "can't be read";
-        static uint8_t pixels[pcxpixels];
-        int given = pcx_decode(file.data(), file.size(), pixels);
+        static uint8_t decoded[pcxpixels];
+        int given = pcx_decode(file.data(), file.size(), decoded);
         if (given < pcxpixels)
             faults.push_back("too short: its pixel data end after " + std::to_string(given) + " of 64000 pixels");
+        else if (pixels) {
+            // All 64000 from the codes before the palette: the pixels of the
+            // whole file's decode.
+            std::memcpy(pixels, decoded, pcxpixels);
+            pcx_remember(f, pixels, pcxpixels);
+            pixels = nullptr;
+        }
     }
     std::string out;
     for (auto& s : faults)
         out += (out.empty() ? "" : "; ") + s;
     return out;
+}
+
+}  // namespace
+
+std::string pcx_describe(FILE* f, uint8_t* pixels)
+{
+    std::string what = describe(f, pixels);
+    if (pixels)
+        pcx_decode(f, pixels);
+    return what;
 }

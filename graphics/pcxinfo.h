@@ -38,5 +38,6 @@ pcxheader pcx_header(const uint8_t* raw);
 // 768 bytes; otherwise what the file is, for a person ("24-bit colour (3
 // planes of 8 bits), not 256 colours (1 plane of 8 bits)", "a PNG picture,
 // not a PCX file", "too short for a PCX file (40 bytes)"; several faults are
-// joined by "; ").
-std::string pcx_describe(FILE* f);
+// joined by "; "). pixels (when given) gets the picture as pcx_decode gives
+// it, from the same reading of the file where its data are whole.
+std::string pcx_describe(FILE* f, uint8_t* pixels = nullptr);

@@ -13,6 +13,7 @@
 #include "host/pc/vga.h"
 #include "host/pc/x86/machine.h"
 #include "host/system.h"
+#include "play/video.h"
 #include "shell/screen.h"
 
 namespace {
@@ -43,9 +44,9 @@ std::string dumpname(int frame)
     return name;
 }
 
-// The player's command tail for the outputs: the last frame a /T (it ends
-// the intro after its dump), the others /D, and /K for the key.
-std::string tailfor(const std::vector<int>& frames, int key)
+}  // namespace
+
+std::string play_tail(const std::vector<int>& frames, int key)
 {
     std::string tail;
     for (size_t i = 0; i + 1 < frames.size(); ++i)
@@ -56,6 +57,8 @@ std::string tailfor(const std::vector<int>& frames, int key)
         tail += " /K:" + std::to_string(key);
     return tail;
 }
+
+namespace {
 
 bool writefile(const std::string& path, const std::vector<uint8_t>& data, std::string& why)
 {
@@ -73,10 +76,9 @@ bool writefile(const std::string& path, const std::vector<uint8_t>& data, std::s
     return ok;
 }
 
-// How the machine's run ended, for a person ("the intro ..."): empty when
-// the intro ended by itself with code 0 or the run was ended after its
-// outputs.
-std::string endmessage(const machineresult& r)
+}  // namespace
+
+std::string play_endmessage(const machineresult& r, uint64_t limit_ns)
 {
     switch (r.end) {
     case machine_exited:
@@ -86,15 +88,21 @@ std::string endmessage(const machineresult& r)
     case machine_finished: return "";
     case machine_escaped: return "the intro was stopped by Esc";
     case machine_timeout:
-        return "the intro ran " + std::to_string(headless_limit_ns / 60000000000u) + " minutes without ending";
+        return "the intro ran " + std::to_string(limit_ns / 60000000000u) + " minutes without ending";
     case machine_cantload:
-    case machine_unprovided: return "the intro " + r.message;
+    case machine_unprovided:
+    case machine_fault: return "the intro " + r.message;
+    case machine_overtime: return "the intro " + r.message + " (--timeout SECONDS gives it longer)";
     }
     return "";
 }
 
+namespace {
+
 int headless(const playopts& o, FILE* err)
 {
+    if (!o.videofile.empty())
+        return play_video(o, err);
     std::vector<int> frames;
     for (auto& f : o.frames)
         frames.push_back(f.frame);
@@ -107,7 +115,7 @@ int headless(const playopts& o, FILE* err)
     std::map<int, std::string> names;  // the dump file the player writes for each frame
     machineopts m;
     m.program = o.intro;
-    m.tail = tailfor(frames, o.key);
+    m.tail = play_tail(frames, o.key);
     for (size_t i = 0; i < frames.size(); ++i) {
         names[frames[i]] = i + 1 == frames.size() ? "QZDUMP.BIN" : dumpname(frames[i]);
         m.captured.push_back(names[frames[i]]);
@@ -120,14 +128,20 @@ int headless(const playopts& o, FILE* err)
         m.sound_out = [&](const std::vector<int16_t>& s) {
             wav.insert(wav.end(), s.begin(), s.begin() + (long)std::min(s.size(), wavsamples - std::min(wavsamples, wav.size())));
         };
+    // The WAV is done when the machine's clock has passed its seconds: an
+    // intro without music puts out no samples, and its silence is added
+    // below.
+    const uint64_t wavns = o.wavfile.empty() ? 0 : (uint64_t)(o.wavseconds * 1e9 + 0.5);
     m.done = [&] {
-        return got.size() == names.size() && wav.size() >= wavsamples && o.screenfile.empty();
+        bool wavdone = wav.size() >= wavsamples || pc.clock->now_ns() >= wavns;
+        return got.size() == names.size() && wavdone && o.screenfile.empty();
     };
-    m.limit_ns = headless_limit_ns;
+    m.limit_ns = std::max(headless_limit_ns, wavns + 1000000000);
+    m.timeout_ms = (uint64_t)(o.timeout ? o.timeout : play_timeout) * 1000;
     pc_poweron(false, false);
     machineresult r = machine_run(m);
 
-    std::string why = endmessage(r);
+    std::string why = play_endmessage(r, m.limit_ns);
     int status = r.end == machine_exited ? r.exitcode : r.end == machine_finished ? 0 : 1;
     bool missing = false;
     for (auto& f : o.frames) {
@@ -184,7 +198,7 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     host_attach(fe);
     machineopts m;
     m.program = o.intro;
-    m.tail = tailfor({}, o.key);
+    m.tail = play_tail({}, o.key);
     m.realtime = true;
     m.escstops = true;  // Esc ends the play at once; other keys go to the intro
     machineresult r = machine_run(m);
@@ -196,7 +210,7 @@ int windowed(const playopts& o, playwindow openwindow, FILE* err)
     delete fe;
     if (r.end == machine_escaped)
         return 0;
-    std::string msg = endmessage(r);
+    std::string msg = play_endmessage(r, m.limit_ns);
     if (!msg.empty())
         std::fprintf(err, "qz: %s: %s\n", o.intro.c_str(), msg.c_str());
     return r.end == machine_exited ? r.exitcode : 1;

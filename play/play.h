@@ -1,6 +1,7 @@
 // Running a compiled intro on the built-in machine (host/pc/x86): in a
 // window, or without a display for scripts.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,9 +21,19 @@ struct playopts {
     double wavseconds = 0;     // --wav SECONDS FILE
     std::string wavfile;
     std::string screenfile;    // --screen FILE
+    int timeout = 0;           // --timeout SECONDS: a run without a display ends after that much real time (0: 60)
+    double videoseconds = 0;   // --video SECONDS FILE (a run of its own)
+    std::string videofile;
+    int videow = 960, videoh = 720;  // --size WxH
     // Without a display when any output is asked for; else in a window.
-    bool headless() const { return !frames.empty() || !wavfile.empty() || !screenfile.empty(); }
+    bool headless() const
+    {
+        return !frames.empty() || !wavfile.empty() || !screenfile.empty() || !videofile.empty();
+    }
 };
+
+// The real time a run without a display has by default, in seconds.
+constexpr int play_timeout = 60;
 
 // Opens the window a play shows in (start-up hands the window frontend's).
 using playwindow = frontend* (*)(const char** why);
@@ -48,6 +59,15 @@ std::vector<uint8_t> play_screenrecord(const machineresult& r);
 
 // The WAV file of 16-bit mono samples at rate.
 bool play_writewav(const std::string& path, const std::vector<int16_t>& samples, unsigned rate);
+
+// The player's command tail for the outputs: the last frame a /T (it ends
+// the intro after its dump), the others /D, and /K for the key.
+std::string play_tail(const std::vector<int>& frames, int key);
+
+// How the machine's run ended, for a person ("the intro ..."): empty when
+// the intro ended by itself with code 0 or the run was ended after its
+// outputs; limit_ns is the limit of a run that reached it.
+std::string play_endmessage(const machineresult& r, uint64_t limit_ns);
 
 // The last line the intro wrote to the console (its message), without the
 // line end.

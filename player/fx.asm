@@ -26,6 +26,9 @@ bandhi          resw 1
 winall          resb 1                  ; 1: the window spans the screen's width
         alignb  2
 fx_v            resw 8                  ; the effect's own state
+fx_ease         resw 216                ; the easing table e(m, M), m = 0 .. M
+fx_eased        resb 1                  ; 1: the units themselves eased
+        alignb  2
 fx_seed         resd 1                  ; the fades' random generator
 section text
 
@@ -51,6 +54,7 @@ fx_begin:
 .g:
         mov     [fx_grain], bx
         mov     word [fx_u], 0
+        mov     byte [fx_eased], 0
         mov     dword [fx_seed], 1
         mov     ax, [curseg]
         mov     [fx_src], ax
@@ -77,6 +81,15 @@ fx_move:
         mov     bx, [fx_n]
 .go:
         mov     [fx_u], bx
+        cmp     byte [fx_eased], 0
+        je      .to
+        mov     dx, [fx_n]              ; units E(u) .. E(v) - 1
+        call    ease_of
+        xchg    ax, bx
+        mov     dx, [fx_n]
+        call    ease_of
+        xchg    ax, bx
+.to:
         call    [fx_to]
         mov     ax, [fx_u]
         cmp     ax, [fx_n]
@@ -280,6 +293,42 @@ fx_srcpix:
         ret
 .f:
         mov     al, [fill]
+        ret
+
+; fx_ease = e(m, M) = floor(4096 m m (3M - 2m) / M^3) for m = 0 .. CX = M
+; (M at most 215): 0 to 4096 along 3x^2 - 2x^3, slow at both ends
+ease_table:
+        pushad
+        movzx   ecx, cx
+        mov     edi, ecx
+        imul    edi, ecx
+        imul    edi, ecx                ; M^3
+        xor     ebx, ebx
+.m:     lea     eax, [ecx * 2 + ecx]
+        sub     eax, ebx
+        sub     eax, ebx
+        imul    eax, ebx
+        imul    eax, ebx                ; m m (3M - 2m), at most M^3
+        mov     edx, 4096
+        mul     edx
+        div     edi
+        mov     [fx_ease + ebx * 2], ax
+        inc     ebx
+        cmp     ebx, ecx
+        jbe     .m
+        popad
+        ret
+
+; AX = m, DX = a distance D -> AX = floor(D e(m, M) / 4096), how far an eased
+; motion of D has gone after m of its M steps (DX is lost)
+ease_of:
+        push    bx
+        mov     bx, ax
+        add     bx, bx
+        mov     ax, [fx_ease + bx]
+        mul     dx
+        shrd    ax, dx, 12
+        pop     bx
         ret
 
 ; AX = the next number, 0 to 32767, of the fades' generator: the seed (1 at

@@ -1,27 +1,28 @@
 ; ---------------------------------------------------------------------------
-; fx_crush.asm - Crush: a press squeezes the picture flat, band by band
+; fx_crush.asm - Crush: presses squeeze the picture flat, four slabs at once
 ;
-; A region (the screen, or each half for the middle) is bands of B rows,
-; pressed one after another in the order of the press's motion: 48 each,
-; the last what is left (8, or 4).  In a band the rows are numbered
-; from the side the press comes from; step j takes out (fade-out) or
-; brings back (fade-in) row a j mod B, so the band shrinks or grows evenly.  A fade-out's rows stay packed against the side
-; the press moves to, a fade-in's against the side it comes from.  U, D:
-; one press; U and D together: two, towards or from the middle line.
+; The screen is four slabs of 50 rows, each under its own press; unit k is
+; step k div 4 of slab k mod 4.  In a slab the rows are numbered from the
+; side the press comes from; step j takes out (fade-out) or brings back
+; (fade-in) row 31 j mod 50, so the slab shrinks or grows evenly.  A
+; fade-out's rows stay packed against the side the press moves to, a
+; fade-in's against the side it comes from.  U, D: every press the same
+; way; U and D together: the upper two slabs' presses and the lower two's
+; towards or from the middle line.
 
-cr_mid          equ fx_v                ; 1: two presses (byte)
-cr_down         equ fx_v + 2            ; per region: 1 for a press moving down
+cr_mid          equ fx_v                ; 1: two ways (byte)
+cr_down         equ fx_v + 2            ; per half: 1 for presses moving down
 cr_end          equ fx_v + 4            ; the move's last unit + 1
-cr_rb           equ fx_v + 6            ; the row of the band's position 0
-cr_b            equ fx_v + 8            ; the band's B, a, and a's inverse modulo
-cr_a            equ fx_v + 9            ;   B (bytes)
+cr_rb           equ fx_v + 6            ; the row of the slab's position 0
+cr_b            equ fx_v + 8            ; the slab's rows B, a, and a's inverse
+cr_a            equ fx_v + 9            ;   modulo B (bytes)
 cr_ai           equ fx_v + 10
-cr_rows         equ fx_v + 12           ; the region's rows
 
 crush_init:
         mov     word [fx_n], 200
         mov     word [fx_to], crush_to
-        mov     byte [cr_rows], 200
+        mov     word [cr_b], 50 | 31 << 8
+        mov     byte [cr_ai], 21
         mov     ax, [fx_d1]
         cmp     ax, 'U' | 'D' << 8
         je      .mid
@@ -38,7 +39,6 @@ crush_init:
 .set:   mov     [cr_down], ah
         ret
 .mid:   mov     byte [cr_mid], 1
-        mov     byte [cr_rows], 100
         mov     al, [fx_out]            ; rows 0-99 go down when crushed
         mov     ah, al
         xor     ah, 1
@@ -51,36 +51,16 @@ crush_to:
 .unit:  cmp     ax, [cr_end]
         jae     .ret
         push    ax
-        xor     si, si                  ; region
-        xor     di, di                  ; its first row
+        mov     bx, ax
+        and     bx, 3                   ; the slab
+        shr     ax, 2                   ; its step
+        imul    di, bx, 50              ; its first row
+        mov     dl, [cr_down]
         cmp     byte [cr_mid], 0
-        je      .one
-        shr     ax, 1                   ; odd units: rows 100-199
-        adc     si, 0
-        imul    di, si, 100
-.one:   mov     bl, 48
-        div     bl                      ; AL = band, AH = step
-        mov     cl, ah
-        mul     bl
-        ; B = 48, a = 19 (its inverse 43), or for the last band the rest, a = 3
-        mov     word [cr_b], 48 | 19 << 8
-        mov     byte [cr_ai], 43
-        mov     bl, [cr_rows]
-        sub     bl, al
-        cmp     bl, 48
-        jae     .b
-        mov     [cr_b], bl
-        mov     word [cr_a], 3 | 3 << 8
-.b:     mov     dl, [cr_down + si]
-        test    dl, dl
-        jnz     .dn
-        neg     ax                      ; going up: from the region's end
-        movzx   bx, byte [cr_rows]
-        add     ax, bx
-        mov     bl, [cr_b]
-        sub     ax, bx
-.dn:    add     di, ax
-        movzx   bx, cl
+        je      .dir
+        shr     bx, 1                   ; the middle: slabs 0, 1 and 2, 3
+        mov     dl, [cr_down + bx]
+.dir:   mov     bx, ax
         call    crush_step
         pop     ax
         inc     ax

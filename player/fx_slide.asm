@@ -62,6 +62,8 @@ sl_put:
 
 ; the direction -> CL; strips of rows or columns; AX = a strip's length
 sl_dir:
+        mov     cx, 20                  ; a strip's 20 steps, eased
+        call    ease_table
         mov     word [fx_n], 210
         mov     word [fx_to], sl_to
         mov     bx, sl_seg
@@ -123,9 +125,14 @@ sl_to:
         jbe     .m2
         mov     ax, 20
 .m2:    ret
-; AX steps -> the shift of segment BX: its step times AX, or the rest
-.shift: imul    ax, [bx + 6]
-        cmp     byte [fx_out], 0
+; AX steps -> the shift of segment BX: how far its eased slide has gone
+; (along rows a multiple of 4), or the rest
+.shift: mov     dx, [bx + 2]
+        call    ease_of
+        cmp     byte [sl_horiz], 0
+        je      .v
+        and     al, 0FCh
+.v:     cmp     byte [fx_out], 0
         jne     .s
         neg     ax
         add     ax, [bx + 2]

@@ -25,6 +25,8 @@ weave_init:
         imul    ax, [si + WV_GAP]
         add     ax, [si + WV_STEPS]
         mov     [fx_n], ax              ; 184 (U, D), 215 (L, R)
+        mov     cx, [si + WV_STEPS]     ; a strip's slide, eased
+        call    ease_table
         mov     al, [fill]
         mov     ah, al
         push    ds
@@ -86,7 +88,11 @@ wv_stage:
         jle     .b
         mov     ax, [bx + WV_STEPS]
 .b:
-        imul    ax, [bx + WV_STEP]
+        push    dx
+        mov     dx, [bx + WV_STEPS]
+        imul    dx, [bx + WV_STEP]
+        call    ease_of
+        pop     dx
         ret
 
 ; the 8 rows of horizontal strip [fx_v + 8]
@@ -157,11 +163,17 @@ wv_row:
         sub     cx, bx                  ; show R .. R + 320 - d0
         jmp     fx_show
 .outr:
-        add     si, 316                 ; to the right: backwards, from the end
+        add     si, 319                 ; to the right: backwards, from the end
         sub     si, dx
-        add     di, 316
-        shr     cx, 2
+        add     di, 319
         std
+        push    cx
+        and     cx, 3
+        rep     movsb                   ; the last c mod 4, then dwords
+        pop     cx
+        shr     cx, 2
+        sub     si, 3
+        sub     di, 3
         rep     movsd
         cld
         mov     di, bp

@@ -2,8 +2,8 @@
 ; fx_wipe.asm - Wipe: a straight edge sweeps across the screen
 ;
 ; U: the edge moves up (from the bottom row), D: down, L: left (from the
-; right edge), R: right.  A unit is one row, or two columns.  Any other
-; direction: U for a fade-in, D for a fade-out.
+; right edge), R: right.  A unit is one row, or two columns, the units
+; eased (fx_move).  Any other direction: U for a fade-in, D for a fade-out.
 
 wipe_init:
         mov     al, [fx_d1]
@@ -18,7 +18,9 @@ wipe_init:
         mov     word [fx_n], 160
 .v:
         mov     word [fx_to], wipe_to
-        ret
+        mov     byte [fx_eased], 1      ; (Blind's too)
+        mov     cx, [fx_n]
+        jmp     ease_table
 
 ; AL = a direction character -> one of U, D, L, R (the fade's default for
 ; anything else: U in, D out)

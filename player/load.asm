@@ -1,7 +1,8 @@
 ; ---------------------------------------------------------------------------
 ; command tail: /T:n dumps after frame n and leaves, /K:n leaves after
 ; frame n as if a key were pressed, /D:n dumps after frame n to QZnnnnnn.BIN
-; and goes on (up to MAX_DUMPS of them); all may be given
+; and goes on (up to MAX_DUMPS of them), /M writes QZMUSIC.BIN once the
+; music is loaded; all may be given
 
 parse_tail:
         push    ds
@@ -10,18 +11,22 @@ parse_tail:
         xor     ch, ch
         mov     cl, [80h]
 .next:
-        jcxz    .done
+        test    cx, cx
+        jz      .done
         lodsb
         dec     cx
         cmp     al, '/'
         jne     .next
-        jcxz    .done
+        test    cx, cx
+        jz      .done
         lodsb
         dec     cx
         and     al, 0DFh
         cmp     al, 'T'
         je      .sw
         cmp     al, 'D'
+        je      .sw
+        cmp     al, 'M'
         je      .sw
         cmp     al, 'K'
         jne     .next
@@ -61,6 +66,11 @@ parse_tail:
         mov     [cs:dumpn], bx
         jmp     .next
 .d:
+        cmp     al, 'M'
+        jne     .d2
+        mov     byte [cs:musreport], 1
+        jmp     .next
+.d2:
         cmp     al, 'D'
         jne     .k
         movzx   di, byte [cs:ndumps]

@@ -35,6 +35,8 @@ old_vec         resd    1
 ringseg         resw    1
 wpos            resw    1
 mixt0           resw    1
+musreport       resb    1               ; /M: QZMUSIC.BIN once the music is loaded
+musrec          resb    40
 section text
 
 ; the card, the module, the tables, the first samples, the interrupt
@@ -50,6 +52,57 @@ music_start:
         call    sb_hook
         mov     byte [mus_ready], 1
 .ret:
+        cmp     byte [musreport], 0
+        jne     mus_report
+        ret
+
+; QZMUSIC.BIN (40 bytes): "QZMU", the module's samples (31 or 15; 0 when
+; none plays), its channels, the paragraphs of the music's memory block,
+; then for each sample 1 to 31: 0 no data, 1 in memory, 2 left out
+mus_report:
+        push    ds
+        pop     es
+        mov     di, musrec
+        mov     dword [di], 'QZMU'
+        mov     al, [nsamples]
+        cmp     byte [mus_ready], 0
+        jne     .played
+        xor     al, al
+.played:
+        mov     [di + 4], al
+        mov     al, [nchan]
+        mov     [di + 5], al
+        mov     ax, [musparas]
+        mov     [di + 6], ax
+        add     di, 8
+        mov     bx, S_SIZE
+        mov     cx, 31
+.s:
+        xor     al, al
+        cmp     dword [smp + bx + S_FLEN], 2
+        jb      .st
+        inc     al
+        cmp     word [smp + bx + S_SEG], 0
+        jne     .st
+        inc     al
+.st:
+        stosb
+        add     bx, S_SIZE
+        loop    .s
+        mov     byte [di], 0
+        mov     dx, s_musrec
+        xor     cx, cx
+        mov     ah, 3Ch
+        int     21h
+        jc      err_dump
+        mov     bx, ax
+        mov     dx, musrec
+        mov     cx, 40
+        mov     ah, 40h
+        int     21h
+        jc      err_dump
+        mov     ah, 3Eh
+        int     21h
         ret
 
 ; once a frame: mix up to LEAD samples ahead of the DMA position (at most

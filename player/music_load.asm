@@ -315,6 +315,7 @@ mod_load:
 .close:
         call    mod_close
 .no:
+        mov     byte [nsamples], 0
         stc
         ret
 
@@ -526,6 +527,7 @@ cells:
         clc
         ret
 
+s_musrec        db      'QZMUSIC.BIN', 0
 s_blaster       db      'BLASTER='
 dma_pages       db      87h, 83h, 81h, 82h
 ; periods of finetune 0, C-0 to B-5 (ProTracker's own are C-1 to B-3)

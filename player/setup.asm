@@ -145,6 +145,8 @@ setup:
         mov     byte [tph], PH_SHOW
         jmp     .tfade
 .teffect:
+        movzx   eax, word [ww]          ; the window full of text from the start
+        mov     [ppos], eax
         call    text_in
 .tfade:
         mov     byte [dacdirty], 1

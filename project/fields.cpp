@@ -23,20 +23,24 @@ uint32_t readnumber(const char* s)
 
 void editname(char (&field)[namelen], int x, int y, uint8_t attr)
 {
-    // Edited in a copy that surely ends in a zero byte: a loaded field may
-    // hold nine characters. The zeros behind the copy end the screen string
-    // also when a loaded name ends in a colour escape, which takes the
-    // name's zero as its attribute. A name left as it was is not written
-    // back, so the bytes behind its end stay, byte 8 included; a changed one
-    // is written with its zero, and the bytes behind that stay as they were.
+    // The field's bytes are edited in place: Backspace zeroes what it
+    // removes, typing writes its characters and a zero behind them, Esc
+    // zeroes the first byte; the bytes behind stay as they were. A loaded
+    // field of nine characters edits as its first eight (a copy, with a zero
+    // past the field, keeps the line input inside it): its byte 8 becomes
+    // the zero only when the name changes and still has eight characters.
     char buf[81] = {};
-    const char* was = namestr(field);
-    std::strcpy(buf, was);
-    std::string before = was;
+    std::memcpy(buf, field, namelen);
+    const bool full = strnlen(field, namelen - 1) == namelen - 1;
+    if (full)
+        buf[namelen - 1] = 0;
     gotoxy(x, y);
     input(buf, namelen - 1, input_upper, attr);
-    if (before != buf)
-        std::memcpy(field, buf, std::strlen(buf) + 1);
+    if (full) {
+        bool changed = std::memcmp(buf, field, namelen - 1) != 0;
+        buf[namelen - 1] = changed && std::strlen(buf) == namelen - 1 ? 0 : field[namelen - 1];
+    }
+    std::memcpy(field, buf, namelen);
 }
 
 static uint32_t editvalue(unsigned value, int x, int y, int len, int mode, uint8_t attr)

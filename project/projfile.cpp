@@ -8,6 +8,7 @@
 #include "project/qzrec.h"
 #include "shell/filelist.h"
 #include "shell/input.h"
+#include "shell/savefile.h"
 #include "shell/screen.h"
 
 static_assert(sizeof(qzrec) + sizeof(miscrec) == projsize);
@@ -54,18 +55,9 @@ void saveintro()
     askname("Save : [        ].QZ", name);
     uint8_t img[projsize];
     packintro(img);
-    // Written beside the old file and moved over it only when complete: a
-    // failed save leaves the old file as it was.
-    dos_newfile nf;
-    bool ok = dos_create(nf, name);
-    if (ok && std::fwrite(img, 1, projsize, nf.f) != (size_t)projsize) {
-        dos_discard(nf);
-        ok = false;
-    }
-    if (ok)
-        ok = dos_commit(nf);
-    if (!ok) {
-        scrnprint("Can't write file!", 0, 0, 0x0F);
+    saveresult r = savefile(name, img, projsize);
+    if (r != saveresult::ok) {
+        savemessage(r);
         return;
     }
     pmakeintro();

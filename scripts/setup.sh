@@ -30,5 +30,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# libx86emu's source for the machine's WebAssembly (qz export --html), kept
+# in the build directory; without Emscripten or the source that part is left
+# out of the build.
+if command -v emcc >/dev/null; then
+    "$here/scripts/x86emu-source.sh" "$build/x86emu-src/libx86emu" ||
+        echo "setup: no libx86emu source: the build leaves out the machine for web pages" >&2
+fi
+
 cmake -S "$here" -B "$build" -G Ninja ${cmakeargs[@]+"${cmakeargs[@]}"} >/dev/null
 cmake --build "$build" -j "$(nproc)" ${targets[@]+"${targets[@]}"}

@@ -28,9 +28,13 @@ static void usage(FILE* out)
                  "       qz check [PROJECT[.QZ]]\n"
                  "       qz play [--dosbox] [INTRO[.EXE]]\n"
                  "       qz play [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
-                 "               [--key N] [--screen FILE] [INTRO[.EXE]]\n"
+                 "               [--key N] [--screen FILE] [--timeout SECONDS] [INTRO[.EXE]]\n"
+                 "       qz play --video SECONDS FILE [--size WxH] [--key N] [INTRO[.EXE]]\n"
+                 "       qz export --html OUT.html [INTRO[.EXE]]\n"
                  "       qz ansi FILE [OUT[.BIN]]\n"
+                 "       qz picture IN OUT[.PCX] [--fill|--fit|--stretch] [--colors N] [--no-dither]\n"
                  "       qz text IN OUT[.TXT]\n"
+                 "       qz font FILE SIZE NAME [--gradient TOP,BOTTOM] [--outline] [--shadow]\n"
                  "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"
                  "       qz inspect FILE.EXE\n"
                  "       qz --help | --version\n"
@@ -56,11 +60,23 @@ static void usage(FILE* out)
                  "    --wav SECONDS FILE.wav the sound of the first seconds\n"
                  "    --key N                a key after frame N\n"
                  "    --screen FILE          the text screen the intro leaves, and its end\n"
+                 "    --timeout SECONDS      end the run after that much real time (default 60)\n"
+                 "    --video SECONDS FILE   the first seconds as a video, 70 frames a second\n"
+                 "                           with the sound: .mp4 (H.264, AAC; for video sites),\n"
+                 "                           .webm (VP9, Opus), .mkv (lossless), .gif (no sound)\n"
+                 "    --size WxH             the video's size at 4:3 (default 960x720)\n"
+                 "  export      --html: the intro as one web page that plays it in a browser,\n"
+                 "              offline, with its sound (OUT.html#frame=N shows frame N)\n"
                  "  ansi        turn ANSI art or a text file into an ANSI screen (.BIN)\n"
+                 "  picture     turn a PNG, JPEG, GIF, BMP or PCX picture into a 320x200\n"
+                 "              picture of at most N colours (default 239), dithered; --fill\n"
+                 "              crops to the 4:3 screen, --fit adds black, --stretch takes all\n"
                  "  text        turn a UTF-8 or code page 437 text into the intro's text\n"
                  "              (.TXT): code page 437, line ends a space; lists what changed\n"
-                 "  font        --grid: the coordinate file (.CRD) of a font drawn on a grid\n"
-                 "              of W x H cells, characters 32 to 126 row by row\n"
+                 "  font        draw a TrueType, OpenType, PCF, BDF or PSF font at SIZE pixels\n"
+                 "              into NAME.PCX (and NAMEY.PCX) with NAME.CRD, in the colours\n"
+                 "              241-255; --grid: the coordinate file (.CRD) of a font drawn\n"
+                 "              on a grid of W x H cells, characters 32 to 126 row by row\n"
                  "  inspect     print the offset table of an intro executable and the\n"
                  "              size of every block\n"
                  "\n"
@@ -78,8 +94,12 @@ int main(int argc, char** argv)
         return batchcheck(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
         return batchplay(argc - 2, argv + 2, stdout, stderr, window_open);
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
+        return batchexport(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0)
         return batchansi(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "picture") == 0)
+        return batchpicture(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
         return batchtext(argc - 2, argv + 2, stdout, stderr);
     if (argc >= 2 && std::strcmp(argv[1], "font") == 0)

@@ -38,6 +38,16 @@ cmp -s QZ.EXE "$share/qz/QZ.EXE" && fail "the changed stub is the installed one"
 "$qz" compile DEMO OWN >/dev/null
 cmp -n "$(stat -c %s QZ.EXE)" QZ.EXE OWN.EXE || fail "the directory's QZ.EXE was not taken"
 
+# The machine for web pages, when the build has it: the installed qz finds
+# it in share/qz/ and writes the demo's page around it.
+if [ -f "$build/qzweb.wasm" ]; then
+    for f in qzweb.js qzweb.wasm; do
+        cmp -s "$build/$f" "$share/qz/$f" || fail "share/qz/$f is not installed"
+    done
+    "$qz" export --html page.html DEMO >/dev/null 2>err.txt || fail "qz export --html: $(cat err.txt)"
+    grep -q 'qzweb' page.html || fail "the page holds no machine"
+fi
+
 if command -v man >/dev/null; then
     page=$(MANWIDTH=80 man -l "$share/man/man1/qz.1.gz" 2>&1) || fail "man -l: $page"
     for part in NAME SYNOPSIS DESCRIPTION COMMANDS FILES 'EXIT STATUS' 'qz play'; do

@@ -48,6 +48,10 @@ int access(const char* name, int amode);
 // the name as typed when none exists. Empty when the name can't be a DOS file
 // name (a path separator, a drive, an empty base).
 std::string dos_resolve(const char* name);
+// Whether DOS can hold a file of that name: a base of 1 to 8 and an
+// extension of up to 3 of the characters DOS takes in names (no blank, no
+// wildcard, none of "+,./:;<=>[\]|), one dot at most.
+bool dos_validname(const char* name);
 
 // While one stands, the directory is read once for every name that differs
 // from its file's in letter case, rather than once for each such name: a
@@ -70,10 +74,25 @@ bool dos_isfile(const char* name, const char* hostpath);
 
 // The length of an open file in bytes (0 when it can't be told).
 uint64_t filelength(FILE* f);
+// What tells an open file and its content apart from others: its device,
+// inode, size and time of change; empty when it can't be told.
+std::string dos_fileid(FILE* f);
 
 // fopen for a DOS file name; nullptr when it can't be opened or the name is
 // not a DOS file name.
 FILE* dos_fopen(const char* name, const char* mode);
+
+// DOS's device names, with any extension (NUL, NUL.EXE, CON, AUX, PRN,
+// COM1 to COM4, LPT1 to LPT3, CLOCK$), in any case: 1 NUL, 2 CON, more for
+// the others; 0 for the name of a file.
+int dos_device(const char* name);
+
+// Opens a file of the current directory for a program on the machine, for
+// reading or for reading and writing: only what lies in the directory, no
+// link that leads out of it followed (where the kernel can't tell where a
+// link leads, none is), no device or other special file. nullptr with errno:
+// ENOENT for none, EXDEV or ELOOP for a link out, EISDIR for no regular file.
+FILE* dos_fopenbeneath(const char* name, bool write);
 
 // A file written beside its target and moved over it only when complete, so
 // that a write that fails never damages the file of that name. Until it is
@@ -82,11 +101,15 @@ FILE* dos_fopen(const char* name, const char* mode);
 // from main included) and the signals that end it. SIGKILL can't be caught.
 struct dos_newfile {
     FILE* f = nullptr;
-    std::string temp;    // the new file, in the current directory
+    std::string temp;    // the new file, in the directory of its target
     std::string target;  // the name it gets
     int slot = -1;       // its place in the registry
 };
-bool dos_create(dos_newfile& nf, const char* name);  // false: can't create
+// False: can't create (also for a name that is not dos_validname). A name
+// that is a symbolic link is replaced as a plain file, unless throughlink:
+// then the file the link leads to is replaced, the link staying (the user's
+// own saves; never a program on the machine's).
+bool dos_create(dos_newfile& nf, const char* name, bool throughlink = false);
 // Flush, sync the file to the disk, close, move it over the target and sync
 // the directory, so that after a power cut the name holds the old file or the
 // whole new one; false on any failure (the temp is removed).

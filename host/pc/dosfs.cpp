@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +51,7 @@ bool doschar(unsigned char c)
         return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 // Split a name into its 8.3 parts; false when it doesn't fit.
@@ -210,6 +214,12 @@ dos_dirindex::~dos_dirindex()
     }
 }
 
+bool dos_validname(const char* name)
+{
+    std::string base, ext;
+    return name && split83(name, base, ext);
+}
+
 std::string dos_resolve(const char* name)
 {
     if (!name)
@@ -260,6 +270,16 @@ uint64_t filelength(FILE* f)
     return f && fstat(fileno(f), &st) == 0 ? (uint64_t)st.st_size : 0;
 }
 
+std::string dos_fileid(FILE* f)
+{
+    struct stat st;
+    if (!f || fstat(fileno(f), &st) != 0)
+        return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
 namespace dos {
 int access(const char* name, int amode)
 {
@@ -286,6 +306,50 @@ FILE* dos_fopen(const char* name, const char* mode)
     FILE* f = std::fopen(p.c_str(), mode);
     if (f && !existed)
         namesmoved();
+    return f;
+}
+
+int dos_device(const char* name)
+{
+    std::string base = capitals(name ? name : "");
+    base = base.substr(0, base.find('.'));
+    static const char* const names[] = {"NUL", "CON", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4",
+                                        "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (int i = 0; i < (int)(sizeof names / sizeof names[0]); ++i)
+        if (base == names[i])
+            return i + 1;
+    return 0;
+}
+
+FILE* dos_fopenbeneath(const char* name, bool write)
+{
+    std::string p = dos_resolve(name);
+    if (p.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+    open_how how{};
+    how.flags = (uint64_t)flags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    fd = (int)::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS)
+#endif
+        fd = ::open(p.c_str(), flags | O_NOFOLLOW);  // no link at all where the kernel can't tell
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, write ? "r+b" : "rb");
+    if (!f)
+        ::close(fd);
     return f;
 }
 
@@ -351,7 +415,7 @@ void guardpending()
 int addpending(const std::string& temp)
 {
     std::string path = temp;
-    if (char* cwd = ::getcwd(nullptr, 0)) {
+    if (char* cwd = temp[0] == '/' ? nullptr : ::getcwd(nullptr, 0)) {
         path = std::string(cwd) + "/" + temp;
         std::free(cwd);
     }
@@ -375,9 +439,11 @@ void droppending(int slot)
 
 // Make a rename durable. Not every file system syncs a directory; the file
 // has its new name by then either way.
-void syncdir()
+void syncdir(const std::string& file)
 {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t slash = file.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -395,12 +461,25 @@ void dos_removepending()
         }
 }
 
-bool dos_create(dos_newfile& nf, const char* name)
+bool dos_create(dos_newfile& nf, const char* name, bool throughlink)
 {
     nf = dos_newfile{};
+    if (!dos_validname(name))
+        return false;  // DOS creates no such file
     std::string target = dos_resolve(name);
     if (target.empty())
         return false;
+    // The temp lies in the directory of the file it replaces, so that the
+    // rename stays on one file system.
+    std::string dir;
+    std::error_code ec;
+    if (throughlink && fs::is_symlink(target, ec)) {
+        fs::path real = fs::canonical(target, ec);
+        if (!ec) {
+            target = real.string();
+            dir = real.parent_path().string() + "/";
+        }
+    }
     mode_t perm = 0666;
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
@@ -417,22 +496,24 @@ bool dos_create(dos_newfile& nf, const char* name)
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
-    char tmpl[] = ".qznew-XXXXXX";
-    int fd = ::mkstemp(tmpl);
-    int slot = fd < 0 ? -1 : addpending(tmpl);
+    std::string made = dir + ".qznew-XXXXXX";
+    std::vector<char> tmpl(made.begin(), made.end());
+    tmpl.push_back(0);
+    int fd = ::mkstemp(tmpl.data());
+    int slot = fd < 0 ? -1 : addpending(tmpl.data());
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (fd < 0)
         return false;
     FILE* f = slot < 0 ? nullptr : ::fdopen(fd, "w+b");
     if (!f) {
         ::close(fd);
-        ::unlink(tmpl);
+        ::unlink(tmpl.data());
         droppending(slot);
         return false;
     }
     ::fchmod(fd, perm);
     nf.f = f;
-    nf.temp = tmpl;
+    nf.temp = tmpl.data();
     nf.target = target;
     nf.slot = slot;
     return true;
@@ -462,7 +543,7 @@ bool dos_commit(dos_newfile& nf)
     if (ok)
         ok = ::rename(nf.temp.c_str(), nf.target.c_str()) == 0;
     if (ok) {
-        syncdir();
+        syncdir(nf.target);
         namesmoved();
     } else {
         ::unlink(nf.temp.c_str());

@@ -20,6 +20,11 @@ struct frontend {
     // Why it can show nothing any more (its window or display lost); nullptr
     // while it can.
     virtual const char* gone() { return nullptr; }
+    // The sound was let go for want of an audio device.
+    virtual bool silent() { return false; }
+    // Input that came where the program did not look (a terminal's keys
+    // while graphics mode showed in a window) is dropped.
+    virtual void dropinput() {}
 };
 
 // The frontend in use. pc.fe points at it.

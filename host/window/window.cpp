@@ -67,6 +67,7 @@ struct sdlwindow : frontend {
     bool graphics_begin() override;
     void graphics_end() override;
     const char* gone() override;
+    bool silent() override { return audiotried && !audio; }
 
     bool showsgraphics() const
     {

@@ -188,6 +188,9 @@ def check_effect(check, work_dir, stub, scene, base, table, number, second, engi
         mids[label] = next((g[1] for g in shown if g[0] == mid), None)
         if label == "default" and mids[label] is not None:
             unlike_others(check, what, table, number, data, mid, key, mids[label])
+            look = HALFWAY.get((table, number))
+            if look:
+                look(check, what, table, data, next(g for g in shown if g[0] == mid))
     # direction, grain and delay count
     d, s = mids.get("default"), mids.get("dir " + (second or b"L").decode())
     if second:
@@ -225,7 +228,8 @@ def final_state(check, what, table, data, dump):
         plain = bytearray(data)
         pos = struct.unpack_from("<I", data, len(data) - 4)[0]
         plain[pos + TABLES[table]["number"]] = 0
-        want = model.expected(intro.Intro(bytes(plain)), n, key_for(table))[0]
+        start = model.Player(i).p       # a text fade-in starts on a full window
+        want = model.expected(intro.Intro(bytes(plain)), n, key_for(table), start)[0]
         if table == "tin":
             check(fb == want, "%s: frame %d is the scroller without a fade" % (what, n))
         else:
@@ -259,6 +263,46 @@ def unlike_others(check, what, table, number, data, mid, key, fb):
         d[pos:pos + intro.MISC_SIZE] = m
         efb = model.expected(intro.Intro(bytes(d)), mid, key)[0]
         check(efb != fb, "%s: unlike effect %d of its table at frame %d" % (what, other, mid))
+
+
+def outside_band(state, fh):
+    """The screen offsets outside the scroller's band at that frame."""
+    if not state.show:
+        return range(64000)
+    band = set()
+    for y in range(state.y, state.y + fh):
+        band.update(range(y * 320 + state.xs, y * 320 + state.xs + state.w))
+    return [k for k in range(64000) if k not in band]
+
+
+def sand_in_flight(check, what, table, data, dump):
+    """Halfway through Sand, grains in the air over 40 rows or more: rows
+    with picture pixels away from their places (neither the picture's own
+    pixel there nor the backdrop)."""
+    n, fb, _, state = dump
+    i = intro.Intro(data)
+    pic = i.pictures[0][1]
+    rows = {k // 320 for k in outside_band(state, i.fh) if fb[k] != pic[k] and fb[k] != state.fill}
+    check(len(rows) >= 40, "%s: halfway (frame %d) grains in the air in %d rows (40 or more)"
+          % (what, n, len(rows)))
+
+
+def crush_not_wipe(check, what, table, data, dump):
+    """Halfway through Crush, the screen unlike Wipe's (the same direction)
+    in 30 % of the pixels or more."""
+    n, fb, _, state = dump
+    d = bytearray(data)
+    pos = struct.unpack_from("<I", data, len(data) - 4)[0]
+    d[pos + TABLES[table]["number"]] = 13 if table == "pin" else 11
+    wipe = model.expected(intro.Intro(bytes(d)), n, key_for(table))[0]
+    rest = outside_band(state, intro.Intro(data).fh)
+    share = sum(fb[k] != wipe[k] for k in rest) / float(len(rest))
+    check(share >= 0.3, "%s: halfway (frame %d) unlike Wipe in %.0f %% of the pixels (30 %% or more)"
+          % (what, n, 100 * share))
+
+
+# what the middle of a fade must show besides, by effect
+HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
 
 
 def same_name(table, a, b):

@@ -125,6 +125,7 @@ class Player:
         if self.tin.kind == "pop":
             self.tphase = "show"
         elif self.tin.kind == "fx":
+            self.p = self.w % self.total     # the window full from the start
             self.tfx = tfx.Text(self.tin.effect, False, self.tin.dirs[0], self)
 
     def next_picture(self):
@@ -354,10 +355,13 @@ class Player:
         return bytes(out)
 
 
-def expected(intro, n, key=None):
+def expected(intro, n, key=None, start=None):
     """(frame buffer, colour registers, state) after frame n; with key, a key
-    is noticed at the end of frame `key`."""
+    is noticed at the end of frame `key`; start: the scroller's position at
+    frame 0 instead of its own."""
     p = Player(intro)
+    if start is not None:
+        p.p = start
     for f in range(1, n + 1):
         p.advance()
         if f == key:

@@ -30,6 +30,11 @@ class Rand:
         return (self.seed >> 16) & 0x7FFF
 
 
+def ease(m, big_m):
+    """The easing table: 0 to 4096 along 3x^2 - 2x^3 for m = 0 to M."""
+    return 4096 * m * m * (3 * big_m - 2 * m) // big_m ** 3
+
+
 class Effect:
     def __init__(self, out, dirs, p):
         self.out, self.dirs, self.p = out, dirs, p
@@ -52,6 +57,8 @@ class Wipe(Effect):
         self.n = 160 if self.d in "LR" else 200
 
     def to(self, u, v):
+        # eased: u moves' units reach unit E(u)
+        u, v = self.n * ease(u, self.n) // 4096, self.n * ease(v, self.n) // 4096
         if self.d == "U":
             self.put_rect(200 - v, 200 - u, 0, 320)
         elif self.d == "D":
@@ -72,7 +79,7 @@ class Blind(Effect):
         self.n = 160 if self.d in "LR" else 200
 
     def to(self, u, v):
-        for k in range(u, v):
+        for k in range(self.n * ease(u, self.n) // 4096, self.n * ease(v, self.n) // 4096):
             j, r = k % 10, k // 10
             if self.d == "D":
                 self.put_rect(20 * j + r, 20 * j + r + 1, 0, 320)
@@ -219,7 +226,7 @@ class Weave(Effect):
             s = self.stage(m, v)
             if s == self.stage(m, u):
                 continue
-            d = s * self.step
+            d = self.steps * self.step * ease(s, self.steps) // 4096
             lead = i % 2 == 0      # from the left (top), else from the right (bottom)
             if self.rows:
                 gone = bytes([p.fill]) * d
@@ -255,38 +262,23 @@ def upper(dirs, k):
 
 
 class Crush(Effect):
-    """A press crushes the picture band by band, rows dropping out of a
-    band of B rows in the order c j mod B: bands of 48 rows (c = 19) and a
-    last one of the rest (c = 3); U, D one region, U and D together two,
-    towards the middle line."""
+    """Four slabs of 50 rows under presses of their own, pressed together a
+    step each in turn, rows dropping out of a slab in the order 31 j mod
+    50; U, D, or U and D together: towards (from) the middle line."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
         if {upper(dirs, 0), upper(dirs, 1)} == {"U", "D"}:
-            # (first row, rows, the press moves down), the bands' sizes
-            self.regions = [(0, 100, out), (100, 100, not out)]
+            self.down = [out, out, not out, not out]
         else:
-            d = direction(dirs, out, "UD", "U", "D")
-            self.regions = [(0, 200, d == "D")]
+            self.down = [direction(dirs, out, "UD", "U", "D") == "D"] * 4
         self.n = 200
         self.src = bytes(p.bg) if out else p.pixels
 
-    def steps(self, u):
-        """Steps done in each region after u units."""
-        if len(self.regions) == 1:
-            return [u]
-        return [(u + 1) // 2, u // 2]
-
     def to(self, u, v):
-        for (top, rows, down), h0, h1 in zip(self.regions, self.steps(u), self.steps(v)):
-            done = 0       # rows of the region's earlier bands, in the press's order
-            for b, c in [(48, 19)] * (rows // 48) + [(rows % 48, 3)]:
-                j0 = min(b, max(0, h0 - done))
-                j1 = min(b, max(0, h1 - done))
-                if j0 != j1:
-                    b0 = top + done if down else top + rows - done - b
-                    self.band(b0, b, c, down, j1)
-                done += b
+        for k in range(u, v):
+            i, j = k % 4, k // 4
+            self.band(50 * i, 50, 31, self.down[i], j + 1)
 
     def band(self, b0, b, c, down, j):
         def row(num):  # numbered from the side the press comes from
@@ -414,9 +406,10 @@ class Explode(Effect):
 
 
 class Sand(Effect):
-    """Grains of 4x4 fall in, twenty a step, and pile up row by row from
-    the edge the pile grows from (U the bottom one, D the top one), each
-    row of grains in a random order."""
+    """Grains of 4x4 fall in, twenty starting a step, at a constant
+    acceleration from eight phases, and pile up row by row from the edge the
+    pile grows from (U the bottom one, D the top one), each row of grains
+    in a random order."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
@@ -434,20 +427,26 @@ class Sand(Effect):
         """Top left screen offset of grain g's cell at depth e."""
         return (e if self.d == "U" else 196 - e) * 320 + 4 * self.place[g]
 
+    def depth(self, g, u):
+        """Grain g's depth after u units (None before it starts)."""
+        s = u - g // 20
+        if s < 1:
+            return None
+        q = 8 * (s - 1) + (self.place[g] + g // 80) % 8
+        return min(196 - 4 * (g // 80), q * q // 4)
+
     def to(self, u, v):
         bg, pic, fill = self.p.bg, self.p.pixels, self.p.fill
+        # every grain has landed within five steps of its start
         for g in range(max(0, 20 * (u - 5)), 20 * v):
-            target = 196 - 4 * (g // 80)
-            s0, s1 = u - g // 20, v - g // 20
-            home = self.cell(g, target)
-            if s0 >= 1:
-                e0 = min(target, 12 * s0 * (s0 + 1) - 4)
-                if e0 == target:
-                    continue
-                a = self.cell(g, e0)
+            target, e = 196 - 4 * (g // 80), self.depth(g, u)
+            if e == target:
+                continue
+            if e is not None:
+                a = self.cell(g, e)
                 for r in range(4):
                     bg[a + 320 * r:a + 320 * r + 4] = bytes([fill]) * 4
-            a = self.cell(g, min(target, 12 * s1 * (s1 + 1) - 4))
+            home, a = self.cell(g, target), self.cell(g, self.depth(g, v))
             for r in range(4):
                 bg[a + 320 * r:a + 320 * r + 4] = pic[home + 320 * r:home + 320 * r + 4]
 
@@ -480,8 +479,8 @@ class Strips(Effect):
     def strip(self, k, m):
         bg, fill, src = self.p.bg, self.p.fill, self.src
         for a0, length, sign_out, sign_in in self.segs:
-            step = length // 20
-            disp = sign_out * step * m if self.out else sign_in * (length - step * m)
+            gone = 4 * (length * ease(m, 20) // 16384) if self.horiz else length * ease(m, 20) // 4096
+            disp = sign_out * gone if self.out else sign_in * (length - gone)
             if self.horiz:
                 lo, hi = max(0, disp), min(length, length + disp)
                 for y in range(10 * k, 10 * k + 10):

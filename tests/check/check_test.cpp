@@ -76,7 +76,7 @@ TEST_F(check, each_bad_input_is_one_line)
     struct {
         const char* what;
         std::function<void(check&)> make;
-        const char* line;
+        std::string line;
     } cases[] = {
         {"24-bit", [&](check& t) { t.writefile("P0.PCX", withbyte(good, 65, 3)); },
          "warning: P0.PCX (picture A): 24-bit colour (3 planes of 8 bits), not 256 colours (1 plane of 8 bits)\n"},
@@ -101,6 +101,18 @@ TEST_F(check, each_bad_input_is_one_line)
         {"font colours in a background", [&](check& t) { t.writefile("P0.PCX", pcxfile(shared, testpalette(1))); },
          "warning: P0.PCX (picture A): 3 pixels in colours that the font uses too (250): they show in the "
          "font's colours\n"},
+        {"no colour free for the backdrop",
+         [&](check& t) {
+             bytes all = background();
+             for (int i = 0; i < 256; ++i)
+                 all[i] = (uint8_t)i;
+             t.writefile("P0.PCX", pcxfile(all, testpalette(1)));
+         },
+         "warning: P0.PCX (picture A): uses every colour that the font leaves, so none is free for the backdrop of "
+         "the frame-buffer fades: its pixels of colour 255 show the backdrop while they run (qz picture SOURCE P0 "
+         "--colors 249 leaves one free)\n"
+         "warning: P0.PCX (picture A): 1 pixels in colours that the font uses too (250): they show in the font's "
+         "colours\n"},
         {"a missing picture", [](check&) { std::filesystem::remove("P0.PCX"); }, "error: can't open P0.PCX\n"},
         {"an ANSI screen over 4000 bytes", [](check& t) { t.writefile("SCREEN.BIN", pattern(4160, 1)); },
          "warning: SCREEN.BIN: 4160 bytes, more than the 25 rows of 160 bytes (4000) that the screen shows: the "
@@ -138,7 +150,7 @@ TEST_F(check, each_bad_input_is_one_line)
         {"a missing font picture", [](check&) { std::filesystem::remove("FONTX.PCX"); },
          "error: can't open FONTX.PCX\n"},
         {"no player stub", [](check&) { std::filesystem::remove("QZ.EXE"); },
-         "error: can't open QZ.EXE (none here, and none installed)\n"},
+         "error: can't open QZ.EXE (" + stubplaces() + ")\n"},
         {"a missing module", [](check&) { setname(misc.mod, "TUNE"); },
          "warning: TUNE.MOD: can't open it: the intro runs without music\n"},
         {"a module cut short",
@@ -160,6 +172,28 @@ TEST_F(check, each_bad_input_is_one_line)
         TearDown();
     }
     SetUp();  // for the fixture's own TearDown
+}
+
+TEST_F(check, a_project_of_the_input_commands_checks_clean)
+{
+    // A photo, a TrueType font and a UTF-8 text from Debian's packages, made
+    // into the project's inputs by qz picture, qz font and qz text.
+    const char* photo = "/usr/share/backgrounds/mate/nature/Storm.jpg";
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!std::filesystem::exists(photo) || !std::filesystem::exists(font))
+        GTEST_SKIP() << "mate-backgrounds or fonts-dejavu-core is missing";
+    writefile("scroll.md", std::string("Caf\xc3\xa9 \xe2\x80\x93 \xe2\x80\x9cgreetings\xe2\x80\x9d\n"
+                                       "to all \xe2\x80\xa6\n"));
+    EXPECT_EQ(run(batchpicture, {photo, "P0"}).status, 0);
+    EXPECT_EQ(run(batchpicture, {photo, "P1", "--fit"}).status, 0);
+    EXPECT_EQ(run(batchfont, {font, "20", "SANS"}).status, 0);
+    EXPECT_EQ(run(batchtext, {"scroll.md", "SCROLL"}).status, 0);
+    setname(qz.backpict[1], "P1");
+    setname(qz.fontpictx, "SANS");
+    setname(qz.fontpicty, std::filesystem::exists("SANSY.PCX") ? "SANSY" : "");
+    setname(qz.fontcrd, "SANS");
+    // Only é (82h) lacks a cell: the font covers 32 to 126.
+    EXPECT_EQ(lines(), "warning: SCROLL.TXT: 1 character has no glyph cell in SANS.CRD and show as blanks: \\x82\n");
 }
 
 TEST_F(check, the_command_and_the_compile)
@@ -209,4 +243,40 @@ TEST(checkprint, names_from_files_are_escaped)
     std::vector<checkline> l = {{false, "A\x1b]2;x\x07.PCX: text"}, {true, "B\xe9.TXT: gone"}};
     EXPECT_EQ(printed(l), "warning: A\\x1b]2;x\\x07.PCX: text\nerror: B\\xe9.TXT: gone\n");
     EXPECT_EQ(printed(l, true), "warning: A\\x1b]2;x\\x07.PCX: text\n");
+}
+
+// A module larger than the memory the player has left: the samples it can't
+// keep are named, by the player's own account (the real stub on the built-in
+// machine), by qz check and by the compile's warnings alike.
+TEST_F(check, the_samples_that_do_not_fit_are_named)
+{
+    if (!std::filesystem::exists(QZ_STUB))
+        GTEST_SKIP() << "the player stub is not built";
+    writefile("QZ.EXE", readfile(QZ_STUB));
+    setname(qz.backpict[1], "P1");  // two pictures
+    writefile("P1.PCX", pcxfile(background(), testpalette(2)));
+    setname(misc.mod, "TUNE");
+    modspec m;
+    m.lengths.assign(10, 65535);  // 10 samples of 131070 bytes
+    m.loops.clear();
+    bytes b = makemod(m);
+    for (int n = 0; n < 10; ++n) {
+        std::string name = "smp" + std::to_string(n + 1) + "   ";
+        std::memcpy(&b[20 + 30 * n], name.data(), name.size());
+    }
+    writefile("TUNE.MOD", b);
+    std::string got = lines();
+    // What is left for the music in DOSBox's 633 KB: about 400 KB; three of
+    // the samples fit
+    EXPECT_NE(got.find("warning: TUNE.MOD: 7 of its 10 samples (895 KB) don't fit in the "), std::string::npos)
+        << got;
+    EXPECT_NE(got.find(" and stay silent: 4 \"smp4\", 5 \"smp5\", 6 \"smp6\", 7 \"smp7\", 8 \"smp8\", 9 \"smp9\", "
+                       "10 \"smp10\"\n"),
+              std::string::npos)
+        << got;
+
+    // A smaller module: nothing to say.
+    m.lengths.assign(2, 65535);
+    writefile("TUNE.MOD", makemod(m));
+    EXPECT_EQ(lines(), "");
 }

@@ -1,5 +1,11 @@
 // qz compile and qz inspect, as build scripts call them.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+
 #include "cli/batch.h"
+#include "graphics/pcx.h"
 #include "tests/cli/batchrun.h"
 #include "tests/compiler/compilefixture.h"
 
@@ -47,6 +53,38 @@ TEST_F(batch, compile_names)
     }
 }
 
+TEST_F(batch, the_check_and_the_compile_decode_each_picture_once)
+{
+    addpicture(2);
+    addpicture(5);
+    setname(qz.fontpicty, "FONTY");
+    const bytes plain = compileok();  // the editor's compile, without a cache
+    saveproject("DEMO.QZ");
+    long before = pcx_decoded;
+    ran r = run(batchcompile, {"DEMO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pcx_decoded - before, 4);
+    EXPECT_EQ(readfile("DEMO.EXE"), plain);
+    // Within one cache: the same file once, a file changed since it was
+    // decoded again.
+    pcx_decodecache pictures;
+    uint8_t px[pcxpixels];
+    auto decode = [&](const char* name) {
+        FILE* f = std::fopen(name, "rb");
+        ASSERT_TRUE(f);
+        pcx_decode(f, px);
+        std::fclose(f);
+    };
+    before = pcx_decoded;
+    decode("P2.PCX");
+    decode("P2.PCX");
+    decode("P5.PCX");
+    writefile("P5.PCX", pcxfile(testpicture(6), testpalette(5)));
+    decode("P5.PCX");
+    EXPECT_EQ(pcx_decoded - before, 3);
+    EXPECT_EQ(bytes(px, px + pcxpixels), testpicture(6));
+}
+
 TEST_F(batch, compile_failures_name_the_file)
 {
     addpicture(3);
@@ -65,8 +103,15 @@ TEST_F(batch, compile_failures_name_the_file)
         {{"A", "B", "C"}, 2, "Usage: qz compile"},
         {{"DEMO", "demo.qz"}, 1, "DEMO.QZ is the project file"},
         {{"DEMO", "SCREEN.BIN"}, 1, "SCREEN.BIN is an input of the compile"},
+        {{"DEMO", "a.b.exe"}, 2, "an extension has at most 3 characters"},
+        {{"DEMO", "a*"}, 2, "not a name DOS can hold"},
+        {{"DEMO", " ab"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a\"b"}, 2, "not a name DOS can hold"},
+        {{"DEMO", "a<b.exe"}, 2, "not a name DOS can hold"},
+        {{"a?"}, 2, "not a name DOS can hold"},
     };
     const bytes project = readfile("DEMO.QZ"), screen = readfile("SCREEN.BIN");
+    const auto filesthen = dirfiles();
     for (auto& c : cases) {
         if (c.args.size() == 2)
             writefile("P3.PCX", pcxfile(testpicture(3), testpalette(3)));
@@ -78,6 +123,7 @@ TEST_F(batch, compile_failures_name_the_file)
     EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(readfile("DEMO.QZ"), project);
     EXPECT_EQ(readfile("SCREEN.BIN"), screen);
+    EXPECT_EQ(dirfiles(), filesthen);  // nothing written for a refused name
 }
 
 TEST_F(batch, short_and_long_project_files_load_as_in_the_editor)
@@ -112,7 +158,7 @@ TEST_F(batch, inspect_a_finished_file)
     addpicture(2);
     addpicture(7);
     compileok();
-    ran r = run(batchinspect, {"OUT.EXE"});
+    ran r = run(batchinspect, {"out"});  // the extension added, the letter case found
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "offset table valid")) << r.out;
     EXPECT_TRUE(has(r.out, "player stub               0       1234")) << r.out;
@@ -275,11 +321,11 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
     // From an origin, in 10 columns: "*" (entry 10) starts the second row.
     r = run(batchfont, {"--grid", "GRID.PCX", "9", "10", "--origin", "5,3", "--columns", "10"});
     EXPECT_EQ(r.status, 0) << r.err;
-    bytes crd = readfile("GRID.CRD");
-    ASSERT_EQ(crd.size(), 288u);
-    auto entry = [&](int k) { return std::vector<int>{crd[2 + 3 * k] | crd[3 + 3 * k] << 8, crd[4 + 3 * k]}; };
-    EXPECT_EQ(crd[0], 9);
-    EXPECT_EQ(crd[1], 10);
+    bytes table = readfile("GRID.CRD");
+    ASSERT_EQ(table.size(), 288u);
+    auto entry = [&](int k) { return std::vector<int>{table[2 + 3 * k] | table[3 + 3 * k] << 8, table[4 + 3 * k]}; };
+    EXPECT_EQ(table[0], 9);
+    EXPECT_EQ(table[1], 10);
     EXPECT_EQ(entry(0), (std::vector<int>{5, 3}));
     EXPECT_EQ(entry(9), (std::vector<int>{86, 3}));
     EXPECT_EQ(entry(10), (std::vector<int>{5, 13}));
@@ -304,7 +350,9 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
         {{"--grid", "GRID", "8", "x"}, 2, "qz: x: the cell height is a number from 1 to 255\n"},
         {{"--grid", "GRID", "8", "8", "--origin", "320,0"}, 2, "qz: 320: the origin is a number from 0 to 319\n"},
         {{"--grid", "GRID", "8", "8", "--origin", "3"}, 2, "qz: 3: the origin is X,Y\n"},
-        {{"--grid", "GRID", "8"}, 2, "Usage: qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
+        {{"--grid", "GRID", "8"}, 2,
+         "Usage: qz font FILE SIZE NAME [--gradient TOP,BOTTOM] [--outline] [--shadow]\n"
+         "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
         {{"--grid", "NOPIC", "8", "8"}, 1, "qz: can't open NOPIC.PCX\n"},
         {{"--grid", "dir/GRID", "8", "8"}, 2, "qz: dir/GRID: give a file name of the current directory\n"},
     };
@@ -315,6 +363,51 @@ TEST_F(batch, font_grid_writes_the_coordinate_file)
     }
     EXPECT_EQ(readfile("GRID.CRD"), before);
     EXPECT_FALSE(std::filesystem::exists("NOPIC.CRD"));
+}
+
+TEST_F(batch, font_draws_a_font_file)
+{
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejavu))
+        GTEST_SKIP() << dejavu << " (fonts-dejavu-core) is missing";
+    ran r = run(batchfont, {dejavu, "16", "sans"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qz: wrote SANS.PCX and SANS.CRD from the TrueType font \"DejaVu Sans\": cells of 17 x 19\n");
+    EXPECT_EQ(readfile("SANS.CRD").size(), 288u);
+    r = run(batchfont, {dejavu, "24", "BIG", "--outline", "--shadow", "--gradient", "#ffffff,0040ff"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "qz: wrote BIG.PCX (font picture X), BIGY.PCX (font picture Y) and BIG.CRD")) << r.out;
+
+    writefile("BROKEN.TTF", std::string("\x00\x01\x00\x00 cut", 8));
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } refused[] = {
+        {{dejavu, "0", "X"}, 2, "qz: 0: the size is a number from 1 to 255\n"},
+        {{dejavu, "16"}, 2, "Usage: qz font FILE SIZE NAME [--gradient TOP,BOTTOM] [--outline] [--shadow]\n"
+                            "       qz font --grid PICTURE[.PCX] W H [--origin X,Y] [--columns N]\n"},
+        {{dejavu, "16", "NINECHARS"}, 2,
+         "qz: NINECHARS: a base name has at most 8 characters, as the editor's fields take them\n"},
+        {{dejavu, "24", "EIGHTCHR"}, 2,
+         "qz: EIGHTCHR: the cells take two pictures, EIGHTCHR.PCX and another: give a name of at most 7 "
+         "characters, for the second to end in Y\n"},
+        {{dejavu, "16", "X", "--gradient", "red,blue"}, 2,
+         "qz: red,blue: the gradient is TOP,BOTTOM, each a colour as #rrggbb\n"},
+        {{"BROKEN.TTF", "16", "X"}, 1, ""},
+        {{"NONE.TTF", "16", "X"}, 1, "qz: can't open NONE.TTF\n"},
+    };
+    for (auto& c : refused) {
+        ran f = run(batchfont, c.args);
+        EXPECT_EQ(f.status, c.status) << c.args[0] << " " << f.err;
+        if (*c.err)
+            EXPECT_EQ(f.err, c.err);
+        else
+            EXPECT_TRUE(has(f.err, "qz: BROKEN.TTF: a damaged font")) << f.err;
+        EXPECT_EQ(f.out, "");
+    }
+    for (const char* n : {"X.PCX", "X.CRD", "EIGHTCHR.PCX", "EIGHTCHR.CRD"})
+        EXPECT_FALSE(std::filesystem::exists(n)) << n;
 }
 
 TEST_F(batch, a_stub_that_is_not_a_dos_program_is_refused_before_anything_is_written)
@@ -381,20 +474,39 @@ TEST_F(batch, inspect_calls_an_intro_with_a_damaged_stub_damaged)
     }
 }
 
-TEST_F(batch, blocks_that_would_start_past_4_gib_stop_the_compile)
+TEST_F(batch, blocks_that_would_start_past_4_gib_stop_the_compile_before_it_writes)
 {
-    // A sparse ANSI screen: the text block would begin beyond what the
-    // table's 32-bit entries address. Found before the copy.
+    // A sparse ANSI screen: the text block, or (with 100 bytes less) the
+    // settings after the text and the cells, would begin beyond what the
+    // table's 32-bit entries address. Found from the sizes before anything
+    // is written: the font pictures are never reached, and a file size
+    // limit of 1 MiB is never met.
     saveproject("DEMO.QZ");
     writefile("DEMO.EXE", std::string("earlier"));
-    std::filesystem::resize_file("SCREEN.BIN", (1ull << 32) - stub.size());
-    const std::vector<std::string> before = dirfiles();
-    ran r = run(batchcompile, {"DEMO"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "DEMO.EXE would pass 4 GiB")) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
-    EXPECT_EQ(dirfiles(), before);
+    static bool allocated;
+    compilealloc = [](size_t n) -> void* {
+        allocated = true;
+        return std::malloc(n);
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = {1 << 20, RLIM_INFINITY}, all = {RLIM_INFINITY, RLIM_INFINITY};
+    for (uint64_t less : {0, 100}) {
+        SCOPED_TRACE(less);
+        allocated = false;
+        std::filesystem::resize_file("SCREEN.BIN", (1ull << 32) - stub.size() - less);
+        const std::vector<std::string> before = dirfiles();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ran r = run(batchcompile, {"DEMO"});
+        setrlimit(RLIMIT_FSIZE, &all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.err, "DEMO.EXE would pass 4 GiB")) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(allocated);
+        EXPECT_EQ(readfile("DEMO.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        EXPECT_EQ(dirfiles(), before);
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    compilealloc = std::malloc;
 }
 
 TEST_F(batch, names_from_files_are_printed_with_their_control_characters_escaped)

@@ -2,7 +2,7 @@
 # qz compile and qz inspect as a build script runs them, on a copy of the demo
 # workspace: cli_test.sh QZ DEMODIR [STUB]
 set -euo pipefail
-qz=$1 demo=$2 stub=${3:-}
+qz=$1 demo=$(cd "$2" && pwd) stub=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$demo"/* "$work/"
@@ -34,4 +34,17 @@ cmp DEMO.EXE before.exe || fail "a stopped compile changed DEMO.EXE"
 
 if "$qz" inspect DEMO.BIN >/dev/null 2>err.txt; then fail "DEMO.BIN passed as an intro"; fi
 grep -q 'no valid offset table' err.txt || fail "inspect of DEMO.BIN says: $(cat err.txt)"
+# No stub here: the one beside the program (a build tree) is taken; without
+# one there either, the message says where qz looked.
+mkdir bin nostub
+cp "$qz" bin/qz
+cp QZ.EXE bin/QZ.EXE
+cp BACK1.PCX FONT.PCX FONT.CRD DEMO.TXT DEMO.BIN DEMO.QZ nostub/
+cp "$demo"/BACK2.PCX nostub/
+(cd nostub && ../bin/qz compile DEMO >/dev/null 2>err.txt) || fail "no stub here, one beside qz: $(cat nostub/err.txt)"
+cmp -n "$(stat -c %s QZ.EXE)" QZ.EXE nostub/DEMO.EXE || fail "the intro does not begin with the stub beside qz"
+rm bin/QZ.EXE nostub/DEMO.EXE
+if (cd nostub && ../bin/qz compile DEMO 2>err.txt); then fail "compiled without any stub"; fi
+grep -qF "can't open QZ.EXE (none here, in $work/share/qz/ or beside the program in $work/bin/)" nostub/err.txt ||
+    fail "the missing stub's message: $(cat nostub/err.txt)"
 echo "cli_test: passed"

@@ -52,6 +52,10 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         {"an empty player stub", [] { writefile("QZ.EXE", ""); }, "OUT", false, "Can't open file!"},
         {"a text as the player stub", [] { writefile("QZ.EXE", "MZ is not a program\r\n"); }, "OUT", false,
          "Can't open file!"},
+        {"a second dot", [] {}, "A.B", false, "Can't open file!"},
+        {"a wildcard", [] {}, "A*", false, "Can't open file!"},
+        {"a leading blank", [] {}, " AB", false, "Can't open file!"},
+        {"a bar", [] {}, "A|B", false, "Can't open file!"},
         {"blocks past 4 GiB", [] { std::filesystem::resize_file("SCREEN.BIN", 1ull << 32); }, "OUT", false,
          "Can't write file!"},
     };
@@ -61,6 +65,7 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         clrscr();
         c.setup();
         const bytes stubthen = readfile("QZ.EXE");
+        const auto filesthen = dirfiles();
         fe.keys(c.keys).key(c.esc ? key_esc : key_enter);
         compileintro();
         EXPECT_EQ(celltext(0, 0, (int)std::strlen(c.message)), c.message) << c.what;
@@ -71,6 +76,7 @@ TEST_F(compilecmd, stops_show_their_message_at_the_corner)
         EXPECT_FALSE(std::filesystem::exists("OUT.EXE")) << c.what;
         EXPECT_EQ(readfile("QZ.EXE"), stubthen) << c.what;
         EXPECT_FALSE(hastemp()) << c.what;
+        EXPECT_EQ(dirfiles(), filesthen) << c.what;
     }
 }
 

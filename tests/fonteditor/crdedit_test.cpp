@@ -1,5 +1,9 @@
 // The coordinate editor's text-mode side: the entry prompt, the font picture
 // commands, the copy questions, the file commands and the keys it ignores.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -182,15 +186,36 @@ TEST_F(crdeditor, save_shows_the_file_list_and_prompt_and_writes_288_bytes)
     EXPECT_EQ(readfile("NEW.CRD"), crdbytes(fresh()));
 }
 
-TEST_F(crdeditor, a_save_that_fails_says_so_and_keeps_the_old_file_and_the_screen)
+TEST_F(crdeditor, a_save_that_fails_says_why_and_keeps_the_old_file_and_the_screen)
 {
     std::filesystem::create_directory("BAD.CRD");
     writefile("KEEP.CRD", std::vector<uint8_t>{1, 2, 3});
     enter();
-    for (const char* name : {"BAD", ""}) {  // a directory; the empty name gives ".CRD"
-        saveas(name);
+    const char* cantopen = "Can't open file!";
+    struct failcase {
+        const char* name;
+        const char* message;
+        bool full;  // the disk fills while the file is written
+    };
+    // A directory; the empty name gives ".CRD"; names DOS can't hold.
+    const failcase cases[] = {{"BAD", cantopen, false}, {"", cantopen, false},    {"A.B", cantopen, false},
+                              {"A*", cantopen, false},  {" AB", cantopen, false}, {"A<B", cantopen, false},
+                              {"KEEP", "Can't write file!", true}};
+    for (const failcase& c : cases) {
+        if (c.full)
+            fe.then([] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = {100, RLIM_INFINITY};
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            });
+        saveas(c.name);
         fe.then([&] {
-            EXPECT_EQ(rowtext(0).substr(0, 16), "Can't open file!");
+            if (c.full) {
+                rlimit all = {RLIM_INFINITY, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &all);
+                std::signal(SIGXFSZ, SIG_DFL);
+            }
+            EXPECT_EQ(rowtext(0).substr(0, std::strlen(c.message)), c.message) << c.name;
             EXPECT_EQ(cellattr(0, 0), 0x0F);
             EXPECT_EQ(celltext(2, 1, 6), "Save :");  // the prompt stays
             EXPECT_EQ(cellch(0, 2), 0xCC);            // and the file list
@@ -209,7 +234,7 @@ TEST_F(crdeditor, load_reads_a_file_and_a_two_byte_file_changes_only_the_size)
     crd_set(full.crds, 'A' - 32, 10, 20);
     crd_set(full.crds, 'b' - 32, 330, 40);
     full.crds[285] = 0x77;
-    ASSERT_TRUE(crd_save("FULL.CRD", full));
+    ASSERT_EQ(crd_save("FULL.CRD", full), saveresult::ok);
     writefile("SMALL.CRD", std::vector<uint8_t>{9, 14});
 
     enter();
@@ -247,7 +272,7 @@ TEST_F(crdeditor, copy_questions_confirm_with_y_or_Y_only)
     crd_set(start.crds, 'b' - 32, 3, 4);   // B not set: PgDn clears b
     crd_set(start.crds, 'z' - 32, 5, 6);
     crd_set(start.crds, '1' - 32, 7, 8);
-    ASSERT_TRUE(crd_save("START.CRD", start));
+    ASSERT_EQ(crd_save("START.CRD", start), saveresult::ok);
     crdfile down = start, up = start;
     crd_uppertolower(down.crds);
     crd_lowertoupper(up.crds);

@@ -23,7 +23,7 @@ TEST_F(crdtable, a_fresh_table_saved_gives_the_288_byte_file)
     crdfile t;
     std::memset(&t, 0xAA, sizeof t);
     crd_fresh(t);
-    ASSERT_TRUE(crd_save("FRESH.CRD", t));
+    ASSERT_EQ(crd_save("FRESH.CRD", t), saveresult::ok);
     EXPECT_EQ(readfile("FRESH.CRD"), freshbytes());
 }
 
@@ -36,7 +36,7 @@ TEST_F(crdtable, saved_bytes_are_little_endian_in_file_order_and_load_back)
     crd_set(t.crds, 0, 0x0102, 7);    // the blank
     crd_set(t.crds, 94, 639, 199);    // the tilde
     t.crds[285] = 0x5A;               // the spare byte is stored as it is
-    ASSERT_TRUE(crd_save("T.CRD", t));
+    ASSERT_EQ(crd_save("T.CRD", t), saveresult::ok);
     auto b = readfile("T.CRD");
     ASSERT_EQ(b.size(), 288u);
     EXPECT_EQ(b[0], 12);
@@ -97,8 +97,8 @@ TEST_F(crdtable, files_that_cannot_be_opened_change_nothing)
     EXPECT_EQ(std::memcmp(&t, &keep, sizeof t), 0);
 
     std::filesystem::create_directory("DIR.CRD");
-    EXPECT_FALSE(crd_save("DIR.CRD", t));
-    EXPECT_FALSE(crd_save(".CRD", t));
+    EXPECT_EQ(crd_save("DIR.CRD", t), saveresult::cantopen);
+    EXPECT_EQ(crd_save(".CRD", t), saveresult::cantopen);
     EXPECT_TRUE(std::filesystem::is_directory("DIR.CRD"));
     // Nothing was left behind: the directory holds only DIR.CRD.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
@@ -109,7 +109,7 @@ TEST_F(crdtable, saving_over_an_old_file_replaces_all_of_it)
     writefile("old.crd", std::vector<uint8_t>(500, 0x11));
     crdfile t;
     crd_fresh(t);
-    ASSERT_TRUE(crd_save("OLD.CRD", t));
+    ASSERT_EQ(crd_save("OLD.CRD", t), saveresult::ok);
     EXPECT_EQ(readfile("old.crd"), freshbytes());  // the file of that name, whatever its case
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }

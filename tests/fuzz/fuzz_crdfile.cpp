@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     showcrds(c.crds, c.charx, c.chary);
 
-    FUZZ_CHECK(crd_save("OUT.CRD", c), "OUT.CRD can't be saved");
+    FUZZ_CHECK(crd_save("OUT.CRD", c) == saveresult::ok, "OUT.CRD can't be saved");
     bytes saved = fuzz_read("OUT.CRD");
     FUZZ_CHECK(saved == bytes((uint8_t*)&c, (uint8_t*)&c + sizeof c), "the saved file (%zu bytes) differs",
                saved.size());

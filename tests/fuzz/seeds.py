@@ -12,7 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "examples", "demo")
-TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program"]
+TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program", "machine"]
 
 
 def demo(name):
@@ -174,6 +174,42 @@ def program_seeds():
     }
 
 
+def machine_seeds():
+    """Programs for the machine: a kind byte (0 .COM, 1 .EXE of a header and
+    its image, 2 the compiled demo with (offset, byte) pairs over it; 80h adds
+    a /T:3), then the bytes."""
+    exit0 = bytes.fromhex("b8004ccd21")
+    def com(code):
+        return b"\x00" + bytes.fromhex(code) + exit0
+    # open NAME for reading, read 100 bytes to 300h, write them to handle 1
+    def readout(name):
+        return (b"\x00" + bytes.fromhex("ba4001b8003dcd2172118bc3b43fb96400ba0003cd2191b440bb0100cd21")
+                + exit0).ljust(0x40, b"\x90") + name + b"\x00"
+    header = b"MZ" + struct.pack("<HHHHHHHHHHHH", 100, 1, 0, 2, 0x10, 0xFFFF, 0, 0x100, 0, 0, 0, 0x1C)
+    return {
+        "exit": com(""),
+        "aam0": com("d400"),
+        "idiv": com("66ba0000008066 31c0 66bbffffffff 66f7fb".replace(" ", "")),
+        "prefixes": com("66" * 52 + "90"),
+        "far": com("66b8e0e6ffff66ffe0"),
+        "cr0": com("0f20c00c010f22c0"),
+        "lgdt": com("0f01160000"),
+        "mcbcycle": com("8cc8488ec026c60600004d26c7060300ffffb448bb1000cd21"),
+        "rep32": com("66b9ffffffff6631f667f3ac"),
+        "jmpself": com("ebfe"),
+        "keys": com("b90100b405cd16ebf8"),
+        "console": com("b440bb0100b9ffff31d2cd21ebf2"),
+        "seekwrite": com("b43cba2001cd218bd8b80242b9ff7fbaffffcd21b440b90100cd21ebec"),
+        "link": readout(b"LINK.TXT"),
+        "inside": readout(b"INSIDE.TXT"),
+        "nul": readout(b"NUL"),
+        "exe": b"\x01" + header + bytes.fromhex("b8004ccd21"),
+        "demo": b"\x02",
+        "demo_dumped": b"\x82",
+        "demo_header": b"\x02" + bytes.fromhex("000004ff0000080000"),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -181,7 +217,7 @@ def main():
     out = sys.argv[1]
     makers = {"pcx": pcx_seeds, "projfile": project_seeds, "crdfile": crd_seeds, "introread": introread_seeds,
               "sprite": sprite_seeds, "termkeys": termkeys_seeds, "compile": compile_seeds,
-              "program": program_seeds}
+              "program": program_seeds, "machine": machine_seeds}
     for target in TARGETS:
         d = os.path.join(out, target)
         shutil.rmtree(d, ignore_errors=True)

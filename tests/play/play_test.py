@@ -128,24 +128,56 @@ def case_headless():
     if len(scr) != 4016 or scr[:4000] != ansi[:4000] or scr[4000] != 3 or scr[4003] != 0:
         fail(f"the screen after the key: {len(scr)} bytes, mode {scr[4000]}, exit code {scr[4003]}, "
              f"ANSI screen {'as' if scr[:4000] == ansi[:4000] else 'not as'} DEMO.BIN")
+
+    # Without music (none named, the module missing, one the player refuses)
+    # the WAV is silence of its length, and the play ends when it is written.
+    def nomod(d):
+        with open(os.path.join(d, "DEMO.QZ"), "r+b") as f:
+            f.seek(225 + 10)
+            f.write(bytes(9))
+
+    for name, edit, after in (("unnamed", nomod, None),
+                              ("missing", None, lambda d: os.remove(os.path.join(d, "DEMO.MOD"))),
+                              ("refused", None, lambda d: open(os.path.join(d, "DEMO.MOD"), "wb").write(b"no module"))):
+        d = demo_copy(name, edit)
+        if after:
+            after(d)
+        r = subprocess.run([qz, "play", "--wav", "2", "q.wav", "DEMO"], cwd=d, env=headless_env, capture_output=True,
+                           text=True, timeout=60)
+        with open(os.path.join(d, "q.wav"), "rb") as f:
+            wav = f.read()
+        if r.returncode != 0 or r.stderr or len(wav) != 44 + 2 * 2 * 44100 or any(wav[44:]):
+            fail(f"--wav 2 with the music {name}: status {r.returncode}, {r.stderr!r}, {len(wav)} bytes")
+
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print("headless: PNG = dump through its colours, WAV header and length, --key, --screen")
+    print("headless: PNG = dump through its colours, WAV header and length, --key, --screen, WAV without music")
 
 
-def stubbed(name, code):
-    """An intro of the demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+def demo_copy(name, edit=None, stub_code=None):
+    """The demo project in its own directory, edited by edit(dir) and compiled (with a stub of stub_code, a tiny MZ
+    program, when given)."""
     d = path(name)
     os.mkdir(d)
     for f in os.listdir(demodir):
         shutil.copy(os.path.join(demodir, f), d)
-    size = 32 + len(code)
-    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
-                       0, 0x1C)
-    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
-        f.write(head.ljust(32, b"\0") + code)
+    if edit:
+        edit(d)
+    if stub_code is None:
+        shutil.copy(stub, os.path.join(d, "QZ.EXE"))
+    else:
+        size = 32 + len(stub_code)
+        head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0,
+                           0, 0, 0x1C)
+        with open(os.path.join(d, "QZ.EXE"), "wb") as f:
+            f.write(head.ljust(32, b"\0") + stub_code)
     subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
     return d
+
+
+def stubbed(name, code):
+    """An intro of the demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+    return demo_copy(name, stub_code=code)
 
 
 def case_errors():

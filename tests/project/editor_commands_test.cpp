@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "project/editor.h"
+#include "project/lists.h"
 #include "project/projfile.h"
 #include "shell/menu.h"
 #include "tests/project/editortest.h"
@@ -200,6 +201,33 @@ TEST_F(editorcommands, a_loaded_name_without_its_zero_edits_as_eight_characters)
     fe.keys("c\bXY\r").then([] { EXPECT_EQ(std::string(qz.fontcrd, 9), std::string("ABCDEFXY\0", 9)); });
     fe.key(key_esc);
     makeintro();
+}
+
+TEST_F(editorcommands, name_fields_are_edited_in_place)
+{
+    // Backspace zeroes what it removes, typing writes a zero behind the
+    // name, Esc zeroes the first byte only.
+    struct inplace {
+        const char* what;
+        char* field;
+        void (*run)();
+        std::string keys, before, after;
+    };
+    const inplace cases[] = {
+        {"shortened and typed on", qz.fontcrd, makeintro, "c\b\b\b\bX\r\x1b", {"ABCDEFGH\0", 9},
+         {"ABCDX\0\0\0\0", 9}},
+        {"typed on, then Esc", misc.mod, makeintro, "fabc\x1b\x1b", {"MOD\0\1\2\3\4\5", 9},
+         {"\0ODABC\0\4\5", 9}},
+        {"a picture slot", qz.backpict[0], backpicts, "a\b\b\b\b\b\bZ\r\x1b", {"QRSTUVWX\0", 9},
+         {"QRZ\0\0\0\0\0\0", 9}},
+    };
+    for (const inplace& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memcpy(c.field, c.before.data(), 9);
+        fe.keys(c.keys);
+        c.run();
+        EXPECT_EQ(std::string(c.field, 9), c.after);
+    }
 }
 
 TEST_F(editorcommands, enter_through_every_field_keeps_every_byte_of_a_loaded_project)

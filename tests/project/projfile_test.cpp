@@ -187,20 +187,31 @@ TEST_F(projfile, a_name_in_another_letter_case_is_saved_over)
     EXPECT_EQ(file, projectbytes());
 }
 
-TEST_F(projfile, a_failed_save_says_so_and_keeps_the_old_file)
+TEST_F(projfile, a_failed_save_says_why_and_keeps_the_old_file)
 {
+    // "Can't open file!" when the file can't be created (names DOS can't
+    // hold among them), "Can't write file!" when writing it fails.
     const std::string old(1125, 'o');
     struct failcase {
         const char* what;
         const char* keys;
+        const char* message;
         std::function<void()> before, after;
     };
+    auto none = [] {};
     const failcase cases[] = {
-        {"a directory of that name", "demo\r", [] { fs::create_directory("DEMO.QZ"); },
+        {"a directory of that name", "demo\r", "Can't open file!", [] { fs::create_directory("DEMO.QZ"); },
          [] { EXPECT_TRUE(fs::is_directory("DEMO.QZ")); }},
-        {"an empty name", "\x1b", [] {}, [] {}},
-        {"a disk that fills part-way",
-         "old\r",
+        {"an empty name", "\x1b", "Can't open file!", none, none},
+        {"a second dot", "a.b\r", "Can't open file!", none, none},
+        {"a wildcard *", "a*\r", "Can't open file!", none, none},
+        {"a wildcard ?", "a?\r", "Can't open file!", none, none},
+        {"a leading blank", " ab\r", "Can't open file!", none, none},
+        {"a quote", "a\"b\r", "Can't open file!", none, none},
+        {"a bar", "a|b\r", "Can't open file!", none, none},
+        {"a less-than", "a<b\r", "Can't open file!", none, none},
+        {"a plus", "a+b\r", "Can't open file!", none, none},
+        {"a disk that fills part-way", "old\r", "Can't write file!",
          [&] {
              writefile("OLD.QZ", old);
              std::signal(SIGXFSZ, SIG_IGN);
@@ -208,8 +219,8 @@ TEST_F(projfile, a_failed_save_says_so_and_keeps_the_old_file)
              ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
          },
          [&] {
-             rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
-             setrlimit(RLIMIT_FSIZE, &none);
+             rlimit all = {RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &all);
              std::signal(SIGXFSZ, SIG_DFL);
              EXPECT_EQ(readfile("OLD.QZ"), std::vector<uint8_t>(old.begin(), old.end()));
          }},
@@ -223,10 +234,25 @@ TEST_F(projfile, a_failed_save_says_so_and_keeps_the_old_file)
         fe.keys(c.keys);
         saveintro();
         c.after();
-        expect_message("Can't write file!");
+        expect_message(c.message);
         EXPECT_EQ(celltext(2, 1, 8), "Save : [");  // not repainted
         EXPECT_EQ(dirnames(), files);             // nothing new left behind
     }
+}
+
+TEST_F(projfile, saving_over_a_link_replaces_the_file_it_leads_to)
+{
+    fs::create_directory("keep");
+    writefile("keep/real.qz", "old");
+    fs::create_symlink("keep/real.qz", "LINKED.QZ");
+    misc.csrline = 9;
+    fe.keys("linked\r");
+    saveintro();
+    EXPECT_TRUE(fs::is_symlink("LINKED.QZ"));
+    EXPECT_EQ(fs::read_symlink("LINKED.QZ"), "keep/real.qz");
+    EXPECT_EQ(readfile("keep/real.qz"), projectbytes());
+    EXPECT_EQ(dirnames(), (std::set<std::string>{"LINKED.QZ", "keep"}));  // no temp left, here or there
+    EXPECT_EQ(std::distance(fs::directory_iterator("keep"), {}), 1);
 }
 
 TEST_F(projfile, a_save_into_a_read_only_directory_fails)
@@ -237,7 +263,7 @@ TEST_F(projfile, a_save_into_a_read_only_directory_fails)
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     fe.keys("keep\r");
     saveintro();
-    expect_message("Can't write file!");
+    expect_message("Can't open file!");
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(readfile("KEEP.QZ"), std::vector<uint8_t>({'o', 'l', 'd'}));
 }

@@ -1,0 +1,267 @@
+#!/usr/bin/python3
+"""qz export --html, its page in headless Chromium, one case a run:
+
+  frames   the demo and two intros with fades and music (the player's bench
+           intros) at #frame=N for several N: the canvas is qz play --shot N
+           pixel for pixel; frames the player can't have get a message; the
+           page on the screen shows a frame scaled at 4:3, each pixel a sharp
+           square
+  offline  the page with the network off (its own network namespace, and
+           the browser told it is offline) plays: nothing but the file itself
+           is asked for
+  play     the page played: no sound before a click, then the sound through
+           its audio graph (an analyser reads it, not silence) at about the
+           line out's rate, 70 frames a second; a key ends the intro, its
+           ANSI screen shows, Replay plays it again
+  errors   the command's errors: no machine for the web, wrong arguments, no
+           intro, an output that can't be written (the old file kept), a
+           missing module
+
+usage: page_test.py QZ BUILD DEMODIR CASE      (exit 77: skipped)
+"""
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(os.path.dirname(here))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(root, "bench"))
+import chromium  # noqa: E402
+
+SKIP = 77
+qz, build, demodir, case = sys.argv[1:5]
+failures = []
+
+
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(SKIP)
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def run(args, cwd, **kw):
+    return subprocess.run([qz] + args, cwd=cwd, capture_output=True, text=True, **kw)
+
+
+if not os.path.exists(os.path.join(build, "QZ.EXE")):
+    skip("the player stub is not built")
+if not os.path.exists(os.path.join(build, "qzweb.wasm")):
+    skip("the machine for the web is not built (the Debian package emscripten, libx86emu's source)")
+browser = chromium.find()
+if case != "errors" and not browser:
+    skip("chromium is not installed (Debian package chromium)")
+
+work = tempfile.mkdtemp(prefix="qz-export-")
+
+
+def demo_workspace(where):
+    os.makedirs(where, exist_ok=True)
+    for name in os.listdir(demodir):
+        shutil.copy(os.path.join(demodir, name), where)
+    shutil.copy(os.path.join(build, "QZ.EXE"), where)
+    subprocess.run([qz, "compile", "DEMO"], cwd=where, check=True, stdout=subprocess.DEVNULL)
+    os.remove(os.path.join(where, "QZ.EXE"))
+
+
+def export(where, intro, page):
+    r = run(["export", "--html", page, intro], where)
+    check(r.returncode == 0, "qz export --html %s %s: %s" % (page, intro, r.stderr.strip() or r.stdout.strip()))
+    return "file://" + os.path.join(where, page)
+
+
+CANVAS_RGB = """(() => {
+  const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let s = "";
+  for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+  return [c.width, c.height, btoa(s)];
+})()"""
+
+
+def canvas(b):
+    w, h, data = b.evaluate(CANVAS_RGB)
+    return w, h, base64.b64decode(data)
+
+
+def frames_case():
+    from PIL import Image
+    import benchintros
+    names = dict(benchintros.write(build, work))
+    # The demo, the 8x8 letter font with a 4-channel module and the 16x16
+    # one with 8 channels: fade-ins of picture and text, cycles, scroller.
+    intros = {"DEMO.EXE": (1, 40, 120, 400, 640), "B0.EXE": (1, 10, 30, 90, 300), "B6.EXE": (2, 25, 60, 200)}
+    for intro in intros:
+        print("%s: %s" % (intro, names[intro]))
+    b = chromium.Browser(browser)
+    try:
+        for intro, frames in intros.items():
+            args = ["play"]
+            for n in frames:
+                args += ["--shot", str(n), "%s-%d.png" % (intro, n)]
+            r = run(args + [intro], work)
+            check(r.returncode == 0, "qz play --shot of %s: %s" % (intro, r.stderr.strip()))
+            url = export(work, intro, intro + ".html")
+            for n in frames:
+                b.open("%s#frame=%d" % (url, n))
+                state = b.waitfor("window.qz && qz.state !== 'loading' && qz.state !== 'running' && qz.state", 60)
+                if state != "frame":
+                    check(False, "%s#frame=%d: the page's state is %s (%s)" % (intro, n, state,
+                                                                            b.evaluate("qz.message")))
+                    continue
+                w, h, px = canvas(b)
+                ref = Image.open(os.path.join(work, "%s-%d.png" % (intro, n))).convert("RGB")
+                differ = sum(px[i:i + 3] != ref.tobytes()[i:i + 3] for i in range(0, len(px), 3))
+                check((w, h) == (320, 200) and differ == 0,
+                      "%s#frame=%d: %dx%d, %d pixels unlike qz play --shot %d" % (intro, n, w, h, differ, n))
+                check(b.evaluate("qz.samples") == 0, "%s#frame=%d: no sound" % (intro, n))
+        # Frames the player can't have: a message, nothing run.
+        for n in ("0", "65536", "99999999999"):
+            b.open("%s#frame=%s" % ("file://" + os.path.join(work, "DEMO.EXE.html"), n))
+            state = b.waitfor("window.qz && qz.state !== 'loading' && qz.state", 30)
+            note = b.evaluate("document.getElementById('note').textContent")
+            check(state == "error" and "1 to 65535" in note, "#frame=%s: %s, %r" % (n, state, note))
+        # On the screen (1280x960): the picture fills the window at 4:3,
+        # each of its pixels a 4x4 square of its colour.
+        b.open("%s#frame=%d" % ("file://" + os.path.join(work, "DEMO.EXE.html"), 400))
+        b.waitfor("window.qz && qz.state === 'frame'", 60)
+        shot = b.page("Page.captureScreenshot", format="png")["data"]
+        path = os.path.join(work, "screen.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot))
+        screen = Image.open(path).convert("RGB")
+        ref = Image.open(os.path.join(work, "DEMO.EXE-400.png")).convert("RGB")
+        sharp = screen.size == (1280, 960) and screen.tobytes() == ref.resize((1280, 960), Image.NEAREST).tobytes()
+        check(sharp, "the page on a 1280x960 screen: frame 400 scaled 4 times, sharp (%dx%d)" % screen.size)
+    finally:
+        b.close()
+
+
+def offline_case():
+    demo_workspace(work)
+    url = export(work, "DEMO", "demo.html")
+    prefix = []
+    if os.geteuid() == 0 and shutil.which("unshare") and \
+            subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0:
+        prefix = ["unshare", "--net"]
+    print("network namespace of its own: %s" % ("yes" if prefix else "no (not root)"))
+    b = chromium.Browser(browser, prefix=prefix)
+    try:
+        b.page("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+               uploadThroughput=-1)
+        b.events.clear()
+        b.open(url)
+        ok = b.waitfor("window.qz && qz.state === 'running' && qz.frames > 20", 30)
+        check(ok is True, "the page plays offline (state %s)" % b.evaluate("window.qz && qz.state"))
+        asked = sorted({e["params"]["request"]["url"] for e in b.events
+                        if e.get("method") == "Network.requestWillBeSent"})
+        asked = [u for u in asked if u not in (url, "about:blank")]
+        check(asked == [], "nothing asked for but the page: %s" % asked)
+        errors = [e for e in b.events if e.get("method") == "Runtime.exceptionThrown"]
+        check(errors == [], "no script errors: %s" % [str(e)[:200] for e in errors])
+    finally:
+        b.close()
+
+
+def play_case():
+    demo_workspace(work)
+    url = export(work, "DEMO", "demo.html")
+    b = chromium.Browser(browser)
+    try:
+        b.open(url)
+        check(b.waitfor("window.qz && qz.state === 'running' && qz.frames > 10", 30) is True, "the page plays")
+        time.sleep(0.3)
+        check(b.evaluate("qz.samples") == 0 and b.evaluate("document.getElementById('note').hidden") is False,
+              "no sound before a click, and the note says so")
+        b.click(640, 480)
+        check(b.waitfor("qz.analyser && qz.analyser.context.state === 'running'", 10) is True, "a click starts it")
+        t0, s0, f0 = time.time(), b.evaluate("qz.samples"), b.evaluate("qz.frames")
+        time.sleep(2.0)
+        t1, s1, f1 = time.time(), b.evaluate("qz.samples"), b.evaluate("qz.frames")
+        rate, fps = (s1 - s0) / (t1 - t0), (f1 - f0) / (t1 - t0)
+        check(38000 < rate < 50000, "the sound at the line out's rate: %.0f samples a second" % rate)
+        check(60 < fps < 75, "%.1f frames a second" % fps)
+        level = b.evaluate("""(() => {
+          const a = new Float32Array(qz.analyser.fftSize);
+          qz.analyser.getFloatTimeDomainData(a);
+          let s = 0; for (const v of a) s += v * v;
+          return Math.sqrt(s / a.length); })()""")
+        check(level > 0.01, "the analyser hears the music: RMS %.3f" % level)
+        check(b.evaluate("document.getElementById('note').hidden") is True, "the note is gone")
+        b.key("Escape", "Escape", 27)
+        check(b.waitfor("qz.state === 'exited'", 10) is True, "Esc ends the intro as on a PC")
+        w, h, px = canvas(b)
+        lit = sum(1 for i in range(0, len(px), 3) if px[i:i + 3] != b"\0\0\0")
+        check((w, h) == (640, 400) and lit > 10000, "its ANSI screen: %dx%d, %d pixels lit" % (w, h, lit))
+        check(b.evaluate("document.getElementById('replay').hidden") is False, "Replay shows")
+        box = b.evaluate("(() => { const r = document.getElementById('replay').getBoundingClientRect();"
+                         " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        f2 = b.evaluate("qz.frames")
+        b.click(*box)
+        again = b.waitfor("qz.state === 'running' && qz.frames > %d + 20 && "
+                          "document.getElementById('screen').width === 320" % f2, 20)
+        check(again is True, "Replay plays it again")
+    finally:
+        b.close()
+
+
+def errors_case():
+    demo_workspace(work)
+    out = os.path.join(work, "out.html")
+    for args, status, says in [
+            (["export"], 2, "Usage"),
+            (["export", "--html"], 2, "Usage"),
+            (["export", "--bogus", "x.html"], 2, "Usage"),
+            (["export", "--html", out, "NOSUCH"], 1, "can't open NOSUCH.EXE"),
+            (["export", "--html", out, "DEMO.QZ"], 1, "is no intro"),
+            (["export", "--html", out, "../DEMO"], 2, "give a file name of the current directory"),
+            (["export", "--html", os.path.join(work, "nodir", "x.html"), "DEMO"], 1, "can't write")]:
+        r = run(args, work)
+        check(r.returncode == status and says in r.stderr,
+              "qz %s: status %d, %r" % (" ".join(args[1:]), r.returncode, r.stderr.strip()))
+    check(not os.path.exists(out), "no page after the errors")
+    # The page over the files it is made of: refused, both kept.
+    before = {n: open(os.path.join(work, n), "rb").read() for n in ("DEMO.EXE", "DEMO.MOD")}
+    for target in ("DEMO.EXE", "DEMO.MOD", os.path.join(work, "DEMO.EXE")):
+        r = run(["export", "--html", target, "DEMO"], work)
+        check(r.returncode == 2 and "name another file" in r.stderr, "--html %s: %s" % (target, r.stderr.strip()))
+    check(all(open(os.path.join(work, n), "rb").read() == d for n, d in before.items()), "the intro and module kept")
+    # An output that can't be replaced: the old file stays as it was.
+    old = os.path.join(work, "old.html")
+    with open(old, "w") as f:
+        f.write("old")
+    os.mkdir(old + ".part")
+    r = run(["export", "--html", old, "DEMO"], work)
+    check(r.returncode == 1 and open(old).read() == "old", "a failed write keeps the old page: %s" % r.stderr.strip())
+    if os.path.isdir(old + ".part"):
+        os.rmdir(old + ".part")
+    # The module missing: the page plays silent, and the command says so.
+    os.rename(os.path.join(work, "DEMO.MOD"), os.path.join(work, "GONE.MOD"))
+    r = run(["export", "--html", out, "DEMO"], work)
+    check(r.returncode == 0 and "DEMO.MOD" in r.stderr and "silent" in r.stderr and os.path.getsize(out) > 100000,
+          "without its module: %s" % r.stderr.strip())
+    # A qz without the machine for the web (none beside it, none installed).
+    lone = os.path.join(work, "bin")
+    os.mkdir(lone)
+    shutil.copy(qz, lone)
+    r = subprocess.run([os.path.join(lone, "qz"), "export", "--html", out, "DEMO"], cwd=work, capture_output=True,
+                       text=True)
+    check(r.returncode == 2 and "Emscripten" in r.stderr, "no machine for the web: %s" % r.stderr.strip())
+
+
+try:
+    {"frames": frames_case, "offline": offline_case, "play": play_case, "errors": errors_case}[case]()
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+if failures:
+    print("%d failed" % len(failures))
+    sys.exit(1)
