@@ -19,7 +19,7 @@ struct frontend {
     virtual void graphics_end() = 0;
     // Why it can show nothing any more (its window or display lost); nullptr
     // while it can.
-    virtual const char* gone() { return nullptr; }
+    virtual const char* lost() { return nullptr; }
     // The sound was let go for want of an audio device.
     virtual bool silent() { return false; }
     // Input that came where the program did not look (a terminal's keys

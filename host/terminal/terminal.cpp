@@ -506,7 +506,7 @@ void termfront::graphics_end()
 {
     if (gfx) {
         gfx->graphics_end();
-        if (const char* why = gfx->gone())
+        if (const char* why = gfx->lost())
             notice = why;
     }
     gfx = nullptr;

@@ -66,7 +66,7 @@ struct sdlwindow : frontend {
     }
     bool graphics_begin() override;
     void graphics_end() override;
-    const char* gone() override;
+    const char* lost() override;
     bool silent() override { return audiotried && !audio; }
 
     bool showsgraphics() const
@@ -100,7 +100,7 @@ bool sdlwindow::create()
     return true;
 }
 
-const char* sdlwindow::gone()
+const char* sdlwindow::lost()
 {
     return x11_lost()   ? "The display closed the picture's window: graphics mode is not available."
            : destroyed ? "The picture's window was destroyed from outside: the command ended."
@@ -132,7 +132,7 @@ bool sdlwindow::graphics_begin()
     // first events.
     x11_release(win, sdl.GetMouseState(nullptr, nullptr) & ~sdl.GetGlobalMouseState(nullptr, nullptr));
     present();
-    return !gone();
+    return !lost();
 }
 
 void sdlwindow::graphics_end()
@@ -144,7 +144,7 @@ void sdlwindow::graphics_end()
     for (int b = 0; b < 3; ++b)
         mouse_feed_button(b, false);
     closesound();
-    if (!gone())
+    if (!lost())
         sdl.HideWindow(win);
 }
 
@@ -221,7 +221,7 @@ sdlwindow::~sdlwindow()
 
 bool sdlwindow::present()
 {
-    if (gone())
+    if (lost())
         return false;
     playsound();
     int kind, curx = -1, cury = -1;
@@ -409,7 +409,7 @@ void sdlwindow::poll(int timeout_ms)
     auto next = [](SDL_Event& e) { return sdl.PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
     SDL_Event ev;
     bool got = false;
-    if (gone()) {
+    if (lost()) {
         lostdisplay();
         return;
     }
@@ -419,7 +419,7 @@ void sdlwindow::poll(int timeout_ms)
         for (int left = timeout_ms;;) {
             int step = left == host_forever || left > 100 ? 100 : left;
             got = sdl.WaitEventTimeout(&ev, step) != 0;
-            if (got || gone() || (left != host_forever && (left -= step) <= 0))
+            if (got || lost() || (left != host_forever && (left -= step) <= 0))
                 break;
         }
         lastpump_us = now_us();
@@ -436,7 +436,7 @@ void sdlwindow::poll(int timeout_ms)
         handle(ev);
         got = next(ev);
     }
-    if (gone()) {
+    if (lost()) {
         lostdisplay();
         return;
     }
