@@ -165,6 +165,9 @@ def case_probe():
             fail(f"{name} lasts {p['format']['duration']} s")
         if vcodec == "h264" and (v.get("color_space"), v.get("color_range")) != ("bt709", "tv"):
             fail(f"{name}: colours tagged {v.get('color_space')} {v.get('color_range')}")
+    modes = {name: os.stat(path(name)).st_mode & 0o777 for name in kinds}
+    if len(set(modes.values())) != 1:
+        fail(f"the files' permissions differ: {modes}")
     # every delay of the GIF 2/100 s: no viewer slows it down
     r = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-show_packets", path("v.gif")], capture_output=True,
                        text=True)
@@ -332,6 +335,30 @@ def case_errors():
     left = [f for f in os.listdir(work) if f.startswith("x.")]
     if left:
         fail(f"files left by failed runs: {left}")
+    # A full disk: the message, and the device the name led to stays.
+    for name in ("full.mkv", "full.gif"):
+        os.symlink("/dev/full", path(name))
+        r = play("--video", "1", name, "DEMO")
+        if r.returncode != 1 or f"can't write {name}: No space left on device" not in r.stderr \
+                or not os.path.exists("/dev/full"):
+            fail(f"--video to /dev/full: status {r.returncode}, {r.stderr!r}")
+    # Without the FFmpeg libraries (one of them replaced by an empty file in
+    # a mount namespace of its own): what to install, status 2; a GIF needs none.
+    lib = "/usr/lib/x86_64-linux-gnu/libavcodec.so.59"
+    if os.getuid() == 0 and os.path.exists(lib) and shutil.which("unshare"):
+        r = subprocess.run(["unshare", "-m", "sh", "-c", f'mount --bind /dev/null {lib} && "$@"', "sh", qz, "play",
+                            "--video", "1", "nolib.mp4", "DEMO"], cwd=work, env=env, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode != 2 or "needs the FFmpeg libraries" not in r.stderr or "libavcodec59" not in r.stderr \
+                or os.path.exists(path("nolib.mp4")):
+            fail(f"without libavcodec: status {r.returncode}, {r.stderr!r}")
+        r = subprocess.run(["unshare", "-m", "sh", "-c", f'mount --bind /dev/null {lib} && "$@"', "sh", qz, "play",
+                            "--video", "1", "nolib.gif", "DEMO"], cwd=work, env=env, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode != 0 or not os.path.getsize(path("nolib.gif")):
+            fail(f"a GIF without libavcodec: status {r.returncode}, {r.stderr!r}")
+    else:
+        print("(the run without the FFmpeg libraries needs root and unshare: left out)")
     # A name is a file's name, never one of FFmpeg's protocols.
     video(0.2, "pipe:1.mkv")
     if not os.path.getsize(path("pipe:1.mkv")):
