@@ -1077,6 +1077,8 @@ def case_libtext(qz):
         check(shown == editor, "the terminal during F5: %r" % [row for row in shown if row not in editor])
         subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
         wait_for("the window closed", lambda: window() is None)
+        # The editor again, saying (itself) that the intro played silent.
+        wait_for("the editor's note", lambda: any("silent" in row for row in text_of(t.screen())))
         t.keys("Escape", "Escape")
         check(r.wait_exit() == 0, "exit status")
         r.expect_restored()
