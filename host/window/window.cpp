@@ -15,6 +15,7 @@
 
 #include <strings.h>
 
+#include "host/pc/keyboard.h"
 #include "host/pc/lineout.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
@@ -156,7 +157,7 @@ void sdlwindow::lostdisplay()
         return;
     saidlost = true;
     if (graphicsonly) {
-        host_pushkey(0x011B);
+        host_pushkey(key_esc);
         return;
     }
     std::fprintf(stderr, "qz: %s\n",
@@ -351,13 +352,15 @@ void sdlwindow::handle(const SDL_Event& ev)
         destroyed = destroyed || x11_destroyed(ev, xwindow);
         break;
     case SDL_QUIT:
-        // Closing the window of graphics mode ends the command, as Esc does;
-        // closing the whole PC's ends the program, as Esc from the main menu
-        // does (the frontends' exit handlers give the terminal back).
         if (graphicsonly) {
-            host_pushkey(0x011B);
+            // The window of a graphics command from a terminal (F5's play, a
+            // picture): its close ends that command, as Esc does, and the
+            // editor goes on.
+            host_pushkey(key_esc);
             break;
         }
+        // Closing the window ends the program, as Esc from the main menu
+        // does; the frontends' exit handlers give the terminal back.
         std::exit(0);
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
