@@ -40,15 +40,29 @@ def tree(pid):
     return out
 
 
+def kind(pid):
+    """The browser process's --type (renderer, gpu-process, utility, ...)."""
+    try:
+        args = open("/proc/%d/cmdline" % pid, "rb").read().replace(b"\0", b" ").split()
+    except OSError:
+        return "?"
+    for a in args:
+        if a.startswith(b"--type="):
+            return a[7:].decode()
+    return "browser"
+
+
 def cpu(pids):
-    total = 0
+    """Seconds of CPU by kind of process."""
+    by = {}
     for p in pids:
         try:
             f = open("/proc/%d/stat" % p).read().rsplit(")", 1)[1].split()
-            total += int(f[11]) + int(f[12])
+            k = kind(p)
+            by[k] = by.get(k, 0) + (int(f[11]) + int(f[12])) / tick
         except (OSError, IndexError):
             pass
-    return total / tick
+    return by
 
 
 work = tempfile.mkdtemp(prefix="qz-pagecpu-")
@@ -77,8 +91,11 @@ try:
             time.sleep(seconds)
             c1, f1, t1 = cpu(tree(b.proc.pid)), b.evaluate("qz.frames"), time.time()
             state = b.evaluate("qz.state")
-            print("%s: %.1f frames a second, CPU %.1f %% of one core (all the browser's processes), %s" %
-                  ("still frame" if run == "still" else "run %d" % (run + 1), (f1 - f0) / (t1 - t0), 100 * (c1 - c0) / (t1 - t0), state))
+            dt = t1 - t0
+            parts = ", ".join("%s %.1f" % (k, 100 * (c1[k] - c0.get(k, 0)) / dt) for k in sorted(c1))
+            print("%s: %.1f frames a second, CPU %.1f %% of one core (all the browser's processes: %s), %s" %
+                  ("still frame" if run == "still" else "run %d" % (run + 1), (f1 - f0) / dt,
+                   100 * (sum(c1.values()) - sum(c0.values())) / dt, parts, state))
         finally:
             b.close()
 finally:

@@ -160,6 +160,13 @@ int gifread(GifFileType* g, GifByteType* buf, int n)
     return (int)k;
 }
 
+// giflib's words for an error; it has none for some codes.
+std::string gifmessage(int e)
+{
+    const char* s = GifErrorString(e);
+    return s ? s : "error " + std::to_string(e);
+}
+
 // GIF through giflib: the first frame on the logical screen, black around it
 // and where it is transparent. Record by record, so that nothing past the
 // first frame is read or held.
@@ -169,12 +176,12 @@ bool gif(const uint8_t* data, size_t n, rgbpicture& p, std::string& why)
     int error = 0;
     GifFileType* g = DGifOpen(&src, gifread, &error);
     if (!g)
-        return refuse(why, std::string("a damaged GIF (") + GifErrorString(error) + ")");
+        return refuse(why, "a damaged GIF (" + gifmessage(error) + ")");
     struct closer {
         GifFileType* g;
         ~closer() { DGifCloseFile(g, nullptr); }
     } close{g};
-    auto damaged = [&] { return refuse(why, std::string("a damaged GIF (") + GifErrorString(g->Error) + ")"); };
+    auto damaged = [&] { return refuse(why, "a damaged GIF (" + gifmessage(g->Error) + ")"); };
     if (!sizeok(g->SWidth, g->SHeight, "GIF", why))
         return false;
     int transparent = NO_TRANSPARENT_COLOR;

@@ -325,18 +325,27 @@ def big_module():
     return bytes(b)
 
 
+def make_demo(args, work):
+    """The demo workspace in work/demo with the player under test: its
+    directory, or None (the failure checked)."""
+    demo = os.path.join(work.dir, "demo")
+    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+        return None
+    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
+    return demo
+
+
 def case_memory(args):
     """The demo with a module too large for its memory: the samples that
     `qz check` names (the player's account on qz's own PC) are the ones the
     player leaves out in DOSBox (its switch /M there)."""
     dosbox.skip_if_missing()
     work = test_player.Work(args)
-    demo = os.path.join(work.dir, "demo")
-    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+    demo = make_demo(args, work)
+    if not demo:
         return
-    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
     with open(os.path.join(demo, "DEMO.MOD"), "wb") as f:
         f.write(big_module())
     said = subprocess.run([args.qz, "check", "DEMO.QZ"], cwd=demo, stdout=subprocess.PIPE,
@@ -349,9 +358,10 @@ def case_memory(args):
           "qz compile DEMO warns the same: %s" % done.stdout.strip())
     rc = dosbox.run(demo, ["DEMO.EXE /M /K:1"], sb="sb16", limit=60)
     check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
-    rep = open(os.path.join(demo, "QZMUSIC.BIN"), "rb").read() if os.path.exists(
-        os.path.join(demo, "QZMUSIC.BIN")) else b""
-    if not check(len(rep) == 40 and rep[:4] == b"QZMU", "the player's report in DOSBox (%d bytes)" % len(rep)):
+    path = os.path.join(demo, "QZMUSIC.BIN")
+    rep = open(path, "rb").read() if os.path.exists(path) else b""
+    if not check(len(rep) == 42 and rep[:4] == b"QZMU",
+                 "the player's report in DOSBox (%d bytes)" % len(rep)):
         return
     left = [str(n + 1) for n in range(31) if rep[8 + n] == 2]
     check(left == named, "left out in DOSBox: %s; qz check named %s" % (left, named))
@@ -450,12 +460,9 @@ def case_real(args):
         within(name + " in DOSBox against qz play", f, dosbox_=True)
 
     # qz check and the player agree on whether each plays
-    demo = os.path.join(work.dir, "demo")
-    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+    demo = make_demo(args, work)
+    if not demo:
         return
-    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
     every = mods + ([realset.FOREIGN[1]] if os.path.exists(realset.FOREIGN[1]) else [])
     # qz check on the demo project, the player's /M in DOSBox on a short intro
     lines, says = [], []
@@ -476,7 +483,7 @@ def case_real(args):
     for k, path in enumerate(every):
         rp = os.path.join(box, "R%d.BIN" % k)
         rep = open(rp, "rb").read() if os.path.exists(rp) else b""
-        if not check(len(rep) == 40, "%s: the player's report in DOSBox" % os.path.basename(path)):
+        if not check(len(rep) == 42, "%s: the player's report in DOSBox" % os.path.basename(path)):
             continue
         check((rep[4] != 0) == says[k], "%s: qz check says it %s, the player %s it" % (
             os.path.basename(path), "plays" if says[k] else "does not play",
