@@ -112,7 +112,8 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
         }
     }
     if (!o.videofile.empty() && (!o.frames.empty() || !o.wavfile.empty() || !o.screenfile.empty() || dosbox)) {
-        std::fprintf(err, "qz: --video makes a run of its own: give --shot, --dump, --wav, --screen and --dosbox to another\n");
+        std::fprintf(err, "qz: --video makes a run of its own: give --shot, --dump, --wav, --screen and --dosbox "
+                          "to another\n");
         return 2;
     }
     if (sized && o.videofile.empty()) {

@@ -305,7 +305,8 @@ bool giframe(videowriter& v, const videoscreen& s, std::string& why)
     const size_t n = (size_t)v.screen.w * v.screen.h;
     if (s.graphics) {
         for (int i = 0; i < 256; ++i)
-            pal[i] = (uint32_t)dac8(s.dac[i * 3]) << 16 | (uint32_t)dac8(s.dac[i * 3 + 1]) << 8 | dac8(s.dac[i * 3 + 2]);
+            pal[i] = (uint32_t)dac8(s.dac[i * 3]) << 16 | (uint32_t)dac8(s.dac[i * 3 + 1]) << 8 |
+                     dac8(s.dac[i * 3 + 2]);
         for (size_t i = 0; i < n; ++i)
             v.screen.px[i] = s.pixels[i];
     } else {
