@@ -13,7 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "examples", "demo")
 TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program", "machine",
-           "picture", "font", "text"]
+           "picture", "font", "text", "modcheck"]
 
 
 def demo(name):
@@ -52,6 +52,22 @@ def project_seeds():
     p = demo("DEMO.QZ")
     return {"demo.qz": p, "short": p[:300], "names_only": p[:225], "long": p + b"\x55" * 100, "empty": b"",
             "odd_names": b"AB\0CDEFGH" * 25 + p[225:]}
+
+
+def module(samples=31, sig=b"M.K.", channels=4, lengths=(100, 0, 50)):
+    """A module of two patterns and short samples, of either form."""
+    out = bytearray(b"seed".ljust(20, b"\0"))
+    for i in range(samples):
+        n = lengths[i] if i < len(lengths) else 0
+        out += bytes(22) + struct.pack(">HBBHH", n, 0, 64, 0, 1)
+    out += bytes([2, 0, 0, 1]) + bytes(126) + (sig if samples == 31 else b"")
+    out += bytes((i * 7) & 255 for i in range(2 * 64 * 4 * channels))
+    return bytes(out) + bytes(2 * sum(lengths))
+
+
+def modcheck_seeds():
+    return {"mk.mod": module(), "8chn.mod": module(sig=b"8CHN", channels=8), "m15.mod": module(15, b""),
+            "demo.mod": demo("DEMO.MOD"), "empty": b""}
 
 
 def crd_seeds():
@@ -198,6 +214,11 @@ def picture_seeds():
             b = io.BytesIO()
             (im if kind != "GIF" else im.convert("P")).save(b, kind, **opts)
             seeds[f"small{len(seeds)}.{kind.lower()}"] = b.getvalue()
+        exif = Image.Exif()
+        exif[0x0112] = 6  # turned a quarter
+        b = io.BytesIO()
+        im.save(b, "JPEG", exif=exif)
+        seeds["exif.jpeg"] = b.getvalue()
     except ImportError:
         pass
     return seeds
@@ -281,7 +302,7 @@ def main():
     makers = {"pcx": pcx_seeds, "projfile": project_seeds, "crdfile": crd_seeds, "introread": introread_seeds,
               "sprite": sprite_seeds, "termkeys": termkeys_seeds, "compile": compile_seeds,
               "program": program_seeds, "machine": machine_seeds, "picture": picture_seeds, "font": font_seeds,
-              "text": text_seeds}
+              "text": text_seeds, "modcheck": modcheck_seeds}
     for target in TARGETS:
         d = os.path.join(out, target)
         shutil.rmtree(d, ignore_errors=True)
