@@ -111,6 +111,11 @@ std::string samplesleftout(FILE* modfile)
     host_removetree(dir);
     misc = keptmisc;
     offsets = keptoffsets;
+    if (f.ran && f.nomem)
+        return "the player has only " + std::to_string(f.blockbytes / 1024) +
+               " KB of conventional memory left for the music in this intro, less than its tables and patterns "
+               "need (" +
+               std::to_string(f.needbytes / 1024) + " KB): the intro runs without music";
     if (!f.ran || !f.samples)
         return "";
     uint8_t h[20 + 31 * modsamplesize] = {};

@@ -34,7 +34,7 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
     (void)out;
     const char* usage =
         "Usage: qz play [--dosbox | [--shot N FILE.png] [--dump N FILE] [--wav SECONDS FILE.wav]\n"
-        "               [--key N] [--screen FILE]] [INTRO[.EXE]]\n"
+        "               [--key N] [--screen FILE] [--timeout SECONDS]] [INTRO[.EXE]]\n"
         "       qz play --video SECONDS FILE.mp4|.webm|.mkv|.gif [--size WxH] [--key N] [INTRO[.EXE]]\n";
     playopts o;
     bool dosbox = false, sized = false;
@@ -95,6 +95,13 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
             }
             o.key = (int)n;
             ++i;
+        } else if (a == "--timeout" && takes(1)) {
+            if (!number(argv[i + 1], 1, 86400, n)) {
+                std::fprintf(err, "qz: --timeout %s: give whole seconds, 1 to 86400\n", printable(argv[i + 1]).c_str());
+                return 2;
+            }
+            o.timeout = (int)n;
+            ++i;
         } else if (a == "--screen" && takes(1)) {
             o.screenfile = argv[++i];
         } else if (!a.empty() && a[0] != '-' && !name) {
@@ -105,15 +112,16 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
         }
     }
     if (!o.videofile.empty() && (!o.frames.empty() || !o.wavfile.empty() || !o.screenfile.empty() || dosbox)) {
-        std::fprintf(err, "qz: --video makes a run of its own: give --shot, --dump, --wav, --screen and --dosbox to another\n");
+        std::fprintf(err, "qz: --video makes a run of its own: give --shot, --dump, --wav, --screen and --dosbox "
+                          "to another\n");
         return 2;
     }
     if (sized && o.videofile.empty()) {
         std::fprintf(err, "qz: --size is the size of --video's pictures\n");
         return 2;
     }
-    if (dosbox && (o.headless() || o.key)) {
-        std::fprintf(err, "qz: --shot, --dump, --wav, --key and --screen run on the built-in machine, not with --dosbox\n");
+    if (dosbox && (o.headless() || o.key || o.timeout)) {
+        std::fprintf(err, "qz: --shot, --dump, --wav, --key, --screen and --timeout run on the built-in machine, not with --dosbox\n");
         return 2;
     }
     std::string intro = name ? batchname(name, ".EXE", err)

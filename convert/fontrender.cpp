@@ -7,9 +7,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
-#include <libimagequant.h>
 #include <zlib.h>
 
+#include "convert/quantise.h"
 #include "fonteditor/crdtable.h"
 #include "graphics/pcx.h"
 
@@ -151,6 +151,8 @@ bool freetype(const uint8_t* d, size_t n, int size, face& f, std::string& why)
     }
     f.kind = FT_Get_Font_Format(ft) ? FT_Get_Font_Format(ft) : "font";
     f.family = ft->family_name ? ft->family_name : "";
+    if (ft->style_name && std::strcmp(ft->style_name, "Regular") != 0 && std::strcmp(ft->style_name, "Book") != 0)
+        f.family += std::string(f.family.empty() ? "" : " ") + ft->style_name;
     bool scalable = FT_IS_SCALABLE(ft);
     if (scalable)
         e = FT_Set_Pixel_Sizes(ft, 0, (FT_UInt)size);
@@ -325,46 +327,24 @@ bool font_render(const uint8_t* data, size_t n, int size, const fontstyle& style
     }
 
     // Fifteen colours and black for all cells at once, without dithering.
-    std::vector<uint8_t> idx((size_t)w * h * crdentries);
-    liq_attr* attr = liq_attr_create();
-    liq_set_max_colors(attr, 16);
-    liq_set_min_posterization(attr, 2);
-    liq_image* img = liq_image_create_rgba(attr, rgba.data(), w, h * crdentries, 0);
-    liq_result* res = nullptr;
-    liq_error e = img ? liq_image_add_fixed_color(img, liq_color{0, 0, 0, 255}) : LIQ_OUT_OF_MEMORY;
-    if (e == LIQ_OK)
-        e = liq_image_quantize(img, attr, &res);
+    quantised q;
+    if (!quantise(rgba, w, h * crdentries, 16, true, false, q, why))
+        return false;
+    const std::vector<uint8_t>& idx = q.index;
     uint8_t map[256] = {};
     std::memset(out.pal, 0, sizeof out.pal);
-    if (e == LIQ_OK) {
-        liq_set_dithering_level(res, 0.0f);
-        e = liq_write_remapped_image(res, img, idx.data(), idx.size());
+    std::vector<std::pair<int, int>> bylight;  // the colours but black, the darkest first: 241
+    for (size_t i = 0; i < q.rgb.size() / 3; ++i) {
+        const uint8_t* c = &q.rgb[i * 3];
+        if (c[0] || c[1] || c[2])
+            bylight.push_back({c[0] * 299 + c[1] * 587 + c[2] * 114, (int)i});
     }
-    if (e == LIQ_OK) {
-        const liq_palette* pal = liq_get_palette(res);
-        std::vector<std::pair<int, int>> bylight;  // the darkest first: 241
-        for (unsigned i = 0; i < pal->count; ++i) {
-            const liq_color& c = pal->entries[i];
-            if (c.r / 4 || c.g / 4 || c.b / 4)
-                bylight.push_back({c.r * 299 + c.g * 587 + c.b * 114, (int)i});
-        }
-        std::sort(bylight.begin(), bylight.end());
-        for (size_t j = 0; j < bylight.size() && j < 15; ++j) {
-            int to = fontfirstcolour + (int)j;
-            const liq_color& c = pal->entries[bylight[j].second];
-            map[bylight[j].second] = (uint8_t)to;
-            out.pal[to * 3] = (uint8_t)(((c.r * 63 + 127) / 255 * 255 + 31) / 63);
-            out.pal[to * 3 + 1] = (uint8_t)(((c.g * 63 + 127) / 255 * 255 + 31) / 63);
-            out.pal[to * 3 + 2] = (uint8_t)(((c.b * 63 + 127) / 255 * 255 + 31) / 63);
-        }
+    std::sort(bylight.begin(), bylight.end());
+    for (size_t j = 0; j < bylight.size() && j < 15; ++j) {
+        int to = fontfirstcolour + (int)j;
+        map[bylight[j].second] = (uint8_t)to;
+        std::memcpy(out.pal + to * 3, &q.rgb[(size_t)bylight[j].second * 3], 3);
     }
-    if (res)
-        liq_result_destroy(res);
-    if (img)
-        liq_image_destroy(img);
-    liq_attr_destroy(attr);
-    if (e != LIQ_OK)
-        return refuse(why, "the quantiser failed (error " + std::to_string((int)e) + ")");
 
     crd_fresh(out.crd);
     out.crd.charx = (uint8_t)w, out.crd.chary = (uint8_t)h;

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <libimagequant.h>
-
+#include "convert/quantise.h"
 #include "graphics/pcx.h"
 
 namespace {
@@ -100,9 +99,6 @@ std::vector<float> blur(const std::vector<float>& in, int w, int h)
     return b;
 }
 
-// A register value of 0 to 63 as an 8-bit value that divides back to it.
-uint8_t widen(int v6) { return (uint8_t)((v6 * 255 + 31) / 63); }
-
 }  // namespace
 
 double picture_psnr(const uint8_t* refrgb, const uint8_t* pixels, const uint8_t* pal, int w, int h)
@@ -153,36 +149,12 @@ bool picture_make(const rgbpicture& src, const pictureoptions& o, introimage& ou
         std::memcpy(&rgba[(size_t)i * 4], &rgb[(size_t)i * 3], 3);
         rgba[(size_t)i * 4 + 3] = 255;
     }
-    liq_attr* attr = liq_attr_create();
-    liq_set_max_colors(attr, o.colours);
-    liq_set_min_posterization(attr, 2);  // 6 bits a channel: the registers' values
-    liq_image* img = liq_image_create_rgba(attr, rgba.data(), pcxwidth, pcxheight, 0);
-    liq_result* res = nullptr;
-    liq_error e = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
-    out.pixels.assign(pcxpixels, 0);
-    std::memset(out.pal, 0, sizeof out.pal);
-    if (e == LIQ_OK) {
-        liq_set_dithering_level(res, o.dither ? 1.0f : 0.0f);
-        e = liq_write_remapped_image(res, img, out.pixels.data(), out.pixels.size());
-    }
-    if (e == LIQ_OK) {
-        const liq_palette* pal = liq_get_palette(res);
-        for (unsigned i = 0; i < pal->count && i < 256; ++i) {
-            const liq_color& c = pal->entries[i];
-            out.pal[i * 3] = widen((c.r * 63 + 127) / 255);
-            out.pal[i * 3 + 1] = widen((c.g * 63 + 127) / 255);
-            out.pal[i * 3 + 2] = widen((c.b * 63 + 127) / 255);
-        }
-    }
-    if (res)
-        liq_result_destroy(res);
-    if (img)
-        liq_image_destroy(img);
-    liq_attr_destroy(attr);
-    if (e != LIQ_OK) {
-        why = "the quantiser failed (error " + std::to_string((int)e) + ")";
+    quantised q;
+    if (!quantise(rgba, pcxwidth, pcxheight, o.colours, false, o.dither, q, why))
         return false;
-    }
+    out.pixels = q.index;
+    std::memset(out.pal, 0, sizeof out.pal);
+    std::copy(q.rgb.begin(), q.rgb.end(), out.pal);
     bool used[256] = {};
     for (uint8_t p : out.pixels)
         used[p] = true;

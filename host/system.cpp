@@ -1,6 +1,8 @@
 #include "host/system.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -193,4 +195,85 @@ bool host_linkcwd(const std::string& link)
     return !ec && ::symlink(cwd.c_str(), link.c_str()) == 0;
 }
 
+bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why)
+{
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        why = std::strerror(errno);
+        ::close(sv[0]);
+        ::close(sv[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(sv[0]);
+        struct sigaction dfl{}, ign{};
+        dfl.sa_handler = SIG_DFL;
+        ign.sa_handler = SIG_IGN;
+        forstopsignals([&](int sig) { sigaction(sig, &dfl, nullptr); });
+        for (int sig : faultsignals)
+            sigaction(sig, &dfl, nullptr);
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE})
+            sigaction(sig, &ign, nullptr);
+        int status = 1;
+        try {
+            status = body(sv[1]);
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    ::close(sv[1]);
+    child.pid = pid;
+    child.fd = sv[0];
+    return true;
+}
+
+long host_receive(int fd, void* buf, size_t n, int timeout_ms)
+{
+    struct pollfd p{fd, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (r <= 0)
+        return r < 0 ? 0 : -1;
+    ssize_t got;
+    while ((got = ::recv(fd, buf, n, 0)) < 0 && errno == EINTR) {
+    }
+    return got < 0 ? 0 : (long)got;
+}
+
+bool host_send(int fd, const void* buf, size_t n)
+{
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        n -= (size_t)put;
+    }
+    return true;
+}
+
+int host_reap(hostchild& child, bool kill)
+{
+    if (child.pid <= 0)
+        return -1;
+    if (kill)
+        ::kill(child.pid, SIGKILL);
+    int st = 0;
+    pid_t r;
+    while ((r = ::waitpid(child.pid, &st, 0)) < 0 && errno == EINTR) {
+    }
+    if (child.fd >= 0)
+        ::close(child.fd);
+    child = hostchild{};
+    return r < 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+}
 bool host_isterminal(FILE* f) { return isatty(fileno(f)) == 1; }

@@ -1,7 +1,9 @@
 // What the program asks of the host system beyond the emulated PC: the files
 // installed beside it, other programs to run, a private scratch directory.
 #pragma once
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,23 @@ void host_removetree(const std::string& dir);
 // A symbolic link at link to the current directory.
 bool host_linkcwd(const std::string& link);
 
+// A child process that runs body on a copy of the program as it stands, with
+// a connection both ways (fd, the child's end of it), and ends with body's
+// status, without the program's exit handlers or signal handlers: a fault in
+// it ends only it, and Ctrl-C is left to the parent. false with the reason
+// when it can't start.
+struct hostchild {
+    int pid = -1;
+    int fd = -1;  // the parent's end of the connection
+};
+bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why);
+// Up to n bytes from fd, waiting at most timeout_ms (host_forever for ever):
+// how many, 0 at the end (the other end closed), -1 when none came in time.
+long host_receive(int fd, void* buf, size_t n, int timeout_ms);
+// All n bytes to fd; false when the other end is gone.
+bool host_send(int fd, const void* buf, size_t n);
+// Wait for the child to end (killed first when kill is set): its exit
+// status, or 128 + the signal that ended it; the connection closed.
+int host_reap(hostchild& child, bool kill);
 // Whether the stream goes to a terminal.
 bool host_isterminal(FILE* f);

@@ -16,8 +16,8 @@ bool dosboxplain(const std::string& s, const char* marks)
 
 std::string dosboxconf(const std::string& mountpath, const std::string& program)
 {
-    // cycles: the player's worst frame measured needs 4000 a millisecond;
-    // 10000 leaves room for the music and costs a modern PC little.
+    // cycles: every frame the player's bench measures keeps up from 3000 a
+    // millisecond; 10000 leaves ample room and costs a modern PC little.
     // priority: DOSBox's default raises its own, and as root qz's with it.
     return "[sdl]\n"
            "fullscreen=false\n"

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr size_t reportsize = 40;  // "QZMU", samples, channels, paragraphs, 31 states, 0
+// "QZMU", samples, channels, paragraphs, 31 states, no memory, paragraphs needed
+constexpr size_t reportsize = 42;
 
 }  // namespace
 
@@ -37,5 +38,7 @@ musicfit play_musicfit(const std::string& path)
     f.channels = got[5];
     f.blockbytes = 16u * (uint32_t)(got[6] | got[7] << 8);
     std::memcpy(f.state, got.data() + 8, sizeof f.state);
+    f.nomem = got[39] != 0;
+    f.needbytes = 16u * (uint32_t)(got[40] | got[41] << 8);
     return f;
 }

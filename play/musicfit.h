@@ -12,6 +12,8 @@ struct musicfit {
     int channels = 0;
     uint32_t blockbytes = 0;  // the memory block the music has
     uint8_t state[31] = {};  // each sample: 0 no data, 1 in memory, 2 left out
+    bool nomem = false;      // no music: its tables and patterns did not fit
+    uint32_t needbytes = 0;  // what they need
 };
 
 // The intro at the host path `path` (the current directory its drive C:,

@@ -90,7 +90,9 @@ std::string play_endmessage(const machineresult& r, uint64_t limit_ns)
     case machine_timeout:
         return "the intro ran " + std::to_string(limit_ns / 60000000000u) + " minutes without ending";
     case machine_cantload:
-    case machine_unprovided: return "the intro " + r.message;
+    case machine_unprovided:
+    case machine_fault: return "the intro " + r.message;
+    case machine_overtime: return "the intro " + r.message + " (--timeout SECONDS gives it longer)";
     }
     return "";
 }
@@ -135,6 +137,7 @@ int headless(const playopts& o, FILE* err)
         return got.size() == names.size() && wavdone && o.screenfile.empty();
     };
     m.limit_ns = std::max(headless_limit_ns, wavns + 1000000000);
+    m.timeout_ms = (uint64_t)(o.timeout ? o.timeout : play_timeout) * 1000;
     pc_poweron(false, false);
     machineresult r = machine_run(m);
 

@@ -21,6 +21,7 @@ struct playopts {
     double wavseconds = 0;     // --wav SECONDS FILE
     std::string wavfile;
     std::string screenfile;    // --screen FILE
+    int timeout = 0;           // --timeout SECONDS: a run without a display ends after that much real time (0: 60)
     double videoseconds = 0;   // --video SECONDS FILE (a run of its own)
     std::string videofile;
     int videow = 960, videoh = 720;  // --size WxH
@@ -30,6 +31,9 @@ struct playopts {
         return !frames.empty() || !wavfile.empty() || !screenfile.empty() || !videofile.empty();
     }
 };
+
+// The real time a run without a display has by default, in seconds.
+constexpr int play_timeout = 60;
 
 // Opens the window a play shows in (start-up hands the window frontend's).
 using playwindow = frontend* (*)(const char** why);

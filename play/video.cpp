@@ -135,11 +135,13 @@ int play_video(const playopts& o, FILE* err)
     m.program = o.intro;
     m.tail = play_tail({}, o.key);
     m.sound_out = [&](const std::vector<int16_t>& s) { v.sound(s.data(), s.size()); };
+    const uint64_t end_ns = (uint64_t)v.frames * 1000000000u / video_fps;
     m.done = [&] {
         v.due(host_ns());
-        return v.failed || (v.next >= v.frames && v.samples >= (uint64_t)v.frames * samplesperframe);
+        // on to the end of the last frame: the line out's samples up to there come at the run's end
+        return v.failed || (v.next >= v.frames && host_ns() >= end_ns);
     };
-    m.limit_ns = (uint64_t)(v.frames + video_fps) * 1000000000u / video_fps;
+    m.limit_ns = end_ns + 1000000000u;
     pc_poweron(false, false);
     host_attach(&fe);
     machineresult r = machine_run(m);
@@ -163,7 +165,8 @@ int play_video(const playopts& o, FILE* err)
     if (v.progress)
         v.report(true);
     // Silence where the intro had ended.
-    std::vector<int16_t> silence((size_t)((uint64_t)v.frames * samplesperframe - std::min<uint64_t>(v.samples, (uint64_t)v.frames * samplesperframe)));
+    const uint64_t samples = (uint64_t)v.frames * samplesperframe;
+    std::vector<int16_t> silence((size_t)(samples - std::min(v.samples, samples)));
     v.sound(silence.data(), silence.size());
     const bool keep = !v.failed && v.frames > 0;
     if (!video_close(v.out, keep, v.why) || !keep) {

@@ -8,6 +8,7 @@
 ; position, so the mixing is done in the frame loop and the interrupt
 ; handler only acknowledges.
 
+MUSREC          equ 42                  ; QZMUSIC.BIN's bytes
 MUS_TC          equ 166                 ; DSP time constant: 1000000 / 90 Hz
 PERMIN          equ 27                  ; the lowest period of the tables (B-5, finetune 7)
 PERMAX          equ 1814                ; the highest (C-0, finetune -8)
@@ -36,7 +37,7 @@ ringseg         resw    1
 wpos            resw    1
 mixt0           resw    1
 musreport       resb    1               ; /M: QZMUSIC.BIN once the music is loaded
-musrec          resb    40
+musrec          resb    MUSREC
 section text
 
 ; the card, the module, the tables, the first samples, the interrupt
@@ -56,9 +57,11 @@ music_start:
         jne     mus_report
         ret
 
-; QZMUSIC.BIN (40 bytes): "QZMU", the module's samples (31 or 15; 0 when
-; none plays), its channels, the paragraphs of the music's memory block,
-; then for each sample 1 to 31: 0 no data, 1 in memory, 2 left out
+; QZMUSIC.BIN (MUSREC bytes): "QZMU", the module's samples (31 or 15; 0
+; when none plays), its channels, the paragraphs of the music's memory
+; block, for each sample 1 to 31: 0 no data, 1 in memory, 2 left out; 1
+; when the tables and patterns did not fit (no music), and the paragraphs
+; they need
 mus_report:
         push    ds
         pop     es
@@ -89,7 +92,10 @@ mus_report:
         stosb
         add     bx, S_SIZE
         loop    .s
-        mov     byte [di], 0
+        mov     al, [mus_nomem]
+        stosb
+        mov     ax, [mus_need]
+        stosw
         mov     dx, s_musrec
         xor     cx, cx
         mov     ah, 3Ch
@@ -97,7 +103,7 @@ mus_report:
         jc      err_dump
         mov     bx, ax
         mov     dx, musrec
-        mov     cx, 40
+        mov     cx, MUSREC
         mov     ah, 40h
         int     21h
         jc      err_dump

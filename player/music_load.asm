@@ -39,6 +39,9 @@ songlen         resb    1
 restart         resb    1
 nsamples        resb    1               ; 31 or 15
 widenotes       resb    1               ; a note outside C-1 to B-3
+mus_nomem       resb    1               ; the tables and patterns did not fit
+        alignb  2
+mus_need        resw    1               ; the paragraphs they need
         alignb  2
 mod_cia         resw    1               ; the 15-sample form's tick in CIA counts, 0 = by BPM
 headsize        resw    1
@@ -94,8 +97,10 @@ mod_load:
         mov     bx, 0FFFFh
         mov     ah, 48h
         int     21h
-        cmp     bx, MS_PAT + 64
-        jb      .close
+        mov     [musparas], bx
+        mov     ax, MS_PAT + 64
+        cmp     bx, ax
+        jb      .nomem
         mov     ah, 48h
         int     21h
         jc      .close
@@ -250,7 +255,7 @@ mod_load:
         mov     ax, [mod_cur]
         add     ax, MS_PAT
         cmp     ax, [musparas]
-        ja      .free
+        ja      .nomem
         xchg    ax, [mod_cur]
         movzx   esi, ax
         shl     esi, 4
@@ -308,6 +313,11 @@ mod_load:
         int     21h
         call    mod_close
         jmp     cells
+.nomem:                                 ; AX = paragraphs the tables and patterns need
+        mov     [mus_need], ax
+        mov     byte [mus_nomem], 1
+        cmp     word [musseg], 0
+        je      .close
 .free:
         mov     es, [musseg]
         mov     ah, 49h

@@ -134,12 +134,14 @@ mix_init:
         ; the slides kept to ProTracker's periods with 4 channels and notes
         ; in its octaves, else to the tables' (as libopenmpt plays them)
         mov     dword [perlo], 113 + 856 * 65536
+        mov     word [arpcut], 24       ; the arpeggio up to B-3
         cmp     byte [nchan], 4
         jne     .wide
         cmp     byte [widenotes], 0
         je      .lim
 .wide:
         mov     dword [perlo], PERMIN + PERMAX * 65536
+        mov     word [arpcut], 0        ; up to B-5
 .lim:
         mov     byte [mt_count], 5
         mov     al, 125

@@ -60,6 +60,7 @@ chans           resb    8 * CH_SIZE
 pertab          resw    16 * NOTES
 perlo           resw    1               ; the slides' limits
 perhi           resw    1
+arpcut          resw    1               ; table entries above the arpeggio's highest note
 section text
 
 ; one tick; then the length of the next one
@@ -507,6 +508,10 @@ fx_arp:
         mov     bx, [si + c_period]
         call    find_note
         movzx   dx, dl
+        sub     cx, [arpcut]
+        jns     .cap
+        xor     cx, cx
+.cap:
         cmp     dx, cx
         jbe     .in
         mov     dx, cx

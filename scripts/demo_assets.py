@@ -25,16 +25,10 @@ def psf_glyphs(path):
     return [data[4 + c * height: 4 + (c + 1) * height] for c in range(256)], height
 
 
-def glyphcolour(k):
-    """Colour k of the 15 glyph colours, gold to red, as README's recipe
-    makes them (ImageMagick's gradient:'#ffe63c-#ff3c14')."""
-    t = k / 14
-    return (255, round(230 - 170 * t), round(60 - 40 * t))
-
-
 def font(psf):
-    """FONT.ppm: the glyphs on black in the 15 colours, rows shaded from gold
-    to red; FONT.raw: the indices (241 to 255) it must come out as; FONT.CRD."""
+    """The console font's glyphs doubled on a grid of 16 x 32 cells, as a
+    person would draw them: FONT.raw, the indices (241 to 255, rows shaded
+    from gold to red; 0 around them), and its coordinate file FONT.CRD."""
     glyphs, height = psf_glyphs(psf)
     assert height == 16, "an 8 x 16 console font"
     index = [[0] * 320 for _ in range(200)]
@@ -54,11 +48,7 @@ def font(psf):
         crd += struct.pack("<HB", x0, y0)
     crd.append(0)  # the spare byte
     assert len(crd) == 288
-    rgb = [(0, 0, 0)] * 241 + [glyphcolour(k) for k in range(15)]
-    with open("FONT.ppm", "wb") as f:
-        f.write(b"P6\n320 200\n255\n")
-        f.write(bytes(v for row in index for i in row for v in rgb[i]))
-    with open("FONT.raw", "wb") as f:  # the indices the PCX must decode to
+    with open("FONT.raw", "wb") as f:  # where the glyphs' pixels must be
         f.write(bytes(i for row in index for i in row))
     with open("FONT.CRD", "wb") as f:
         f.write(crd)
@@ -114,17 +104,18 @@ def ansi():
 
 
 TEXT = [
-    "Welcome to the demo intro!   ",
-    "The font is a Debian console font drawn twice its size, ",
-    "the pictures come from ImageMagick and netpbm.   ",
-    "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~   ",
-    "That is all - see you!   ",
+    "Welcome to the demo intro!  ",
+    "The font is a Debian console font drawn twice its size \u2013 qz font did it \u2013",
+    "the pictures are drawings that qz picture made into 239 colours.  ",
+    "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~  ",
+    "That\u2019s all \u2026 see you!  ",
 ]
 
 
 def text():
-    with open("DEMO.TXT", "wb") as f:
-        f.write("\r\n".join(TEXT).encode("ascii") + b"\r\n\x1a")
+    """scroll.txt: the scroll text as today's editors write it, in UTF-8."""
+    with open("scroll.txt", "w", encoding="utf-8") as f:
+        f.write("\n".join(TEXT) + "\n")
 
 
 def name(s):
@@ -234,7 +225,8 @@ def module():
 def check(path, rawpath=None, maxindex=255):
     """A PCX file as the system reads it: 320 x 200, 1 plane of 8 bits, the
     VGA palette behind byte 12; Pillow's decoding, compared with what was
-    meant where a .raw file of the indices is given."""
+    drawn by hand where a .raw file of the indices is given: the glyph pixels
+    in the same places, in the font colours."""
     from PIL import Image
 
     d = open(path, "rb").read()
@@ -256,8 +248,12 @@ def check(path, rawpath=None, maxindex=255):
     pix = im.tobytes()
     if max(pix) > maxindex:
         bad.append(f"uses colour {max(pix)}, above {maxindex}")
-    if rawpath and open(rawpath, "rb").read() != pix:
-        bad.append(f"does not decode to {rawpath}")
+    if rawpath:
+        raw = open(rawpath, "rb").read()
+        if any((a != 0) != (b != 0) for a, b in zip(raw, pix)):
+            bad.append(f"its glyph pixels lie elsewhere than those of {rawpath}")
+        if any(0 < b < 241 for b in pix):
+            bad.append("glyph pixels outside the font colours 241 to 255")
     if bad:
         sys.exit(f"{path}: " + "; ".join(bad))
     print(f"{path}: 320 x 200, 8 bits, {len(set(pix))} colours, {len(d)} bytes")

@@ -16,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-600}
 build=${2:-$here/build-fuzz}
-targets="pcx projfile crdfile introread sprite termkeys compile program"
+targets="pcx projfile crdfile introread sprite termkeys compile program machine picture font text modcheck"
 
 probe=$(mktemp -d)
 # The targets' working folders: in memory where there is /dev/shm, removed

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The frame strips of docs/player.md's fade effects, made again with qz play --shot:
-#   scripts/fx-strips.sh [BUILD-DIR] [EFFECT...]     e.g. scripts/fx-strips.sh build pin13
+#   scripts/fx-strips.sh [BUILD-DIR] [--sheet] [EFFECT...]   e.g. scripts/fx-strips.sh build pin13
 # Writes docs/fx/<table>-<number>.png from the demo project with only that fade
-# changed. Needs a build (qz and QZ.EXE) and python3-pil.
+# changed (with --sheet also <table>-<number>-sheet.png, twelve frames with
+# their numbers). Needs a build (qz and QZ.EXE) and python3-pil.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}

@@ -82,6 +82,18 @@ std::string dos_fileid(FILE* f);
 // not a DOS file name.
 FILE* dos_fopen(const char* name, const char* mode);
 
+// DOS's device names, with any extension (NUL, NUL.EXE, CON, AUX, PRN,
+// COM1 to COM4, LPT1 to LPT3, CLOCK$), in any case: 1 NUL, 2 CON, more for
+// the others; 0 for the name of a file.
+int dos_device(const char* name);
+
+// Opens a file of the current directory for a program on the machine, for
+// reading or for reading and writing: only what lies in the directory, no
+// link that leads out of it followed (where the kernel can't tell where a
+// link leads, none is), no device or other special file. nullptr with errno:
+// ENOENT for none, EXDEV or ELOOP for a link out, EISDIR for no regular file.
+FILE* dos_fopenbeneath(const char* name, bool write);
+
 // A file written beside its target and moved over it only when complete, so
 // that a write that fails never damages the file of that name. Until it is
 // committed or discarded its temp stands in one registry of pending new

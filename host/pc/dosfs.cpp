@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -302,6 +306,50 @@ FILE* dos_fopen(const char* name, const char* mode)
     FILE* f = std::fopen(p.c_str(), mode);
     if (f && !existed)
         namesmoved();
+    return f;
+}
+
+int dos_device(const char* name)
+{
+    std::string base = capitals(name ? name : "");
+    base = base.substr(0, base.find('.'));
+    static const char* const names[] = {"NUL", "CON", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4",
+                                        "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (int i = 0; i < (int)(sizeof names / sizeof names[0]); ++i)
+        if (base == names[i])
+            return i + 1;
+    return 0;
+}
+
+FILE* dos_fopenbeneath(const char* name, bool write)
+{
+    std::string p = dos_resolve(name);
+    if (p.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+    open_how how{};
+    how.flags = (uint64_t)flags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    fd = (int)::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS)
+#endif
+        fd = ::open(p.c_str(), flags | O_NOFOLLOW);  // no link at all where the kernel can't tell
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, write ? "r+b" : "rb");
+    if (!f)
+        ::close(fd);
     return f;
 }
 

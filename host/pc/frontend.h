@@ -17,6 +17,11 @@ struct frontend {
     // Graphics mode begins and ends; false when no display can show it.
     virtual bool graphics_begin() = 0;
     virtual void graphics_end() = 0;
+    // The sound was let go for want of an audio device.
+    virtual bool silent() { return false; }
+    // Input that came where the program did not look (a terminal's keys
+    // while graphics mode showed in a window) is dropped.
+    virtual void dropinput() {}
 };
 
 // The frontend in use. pc.fe points at it.

@@ -18,6 +18,14 @@ void lineout_poweron() { lineout = lineoutstate{}; }
 
 void lineout_until(uint64_t ns)
 {
+    // A long time at one level: only the samples that will be kept are made.
+    const uint64_t upto = (uint64_t)(((unsigned __int128)ns * lineout_rate + 999999999) / 1000000000);
+    if (upto > lineout.emitted && upto - lineout.emitted >= maxkept) {
+        lineout.dropped += lineout.samples.size() + (upto - lineout.emitted) - maxkept;
+        lineout.samples.assign(maxkept, lineout.level);
+        lineout.emitted = upto;
+        return;
+    }
     while (sampletime(lineout.emitted) < ns) {
         lineout.samples.push_back(lineout.level);
         ++lineout.emitted;

@@ -13,6 +13,15 @@ sb16state sb16;
 
 namespace {
 
+// A byte for the program to read at 22Ah. The DSP holds a few; what the
+// program never reads is dropped once they are there, not kept.
+constexpr size_t maxreplies = 16;
+void reply(uint8_t v)
+{
+    if (sb16.out.size() < maxreplies)
+        sb16.out.push_back(v);
+}
+
 // The parameter bytes of each command the DSP provides; -1 for the others.
 int parameters(uint8_t cmd)
 {
@@ -80,15 +89,15 @@ void execute()
         break;
     case 0xD1: sb16.speaker = true; break;
     case 0xD3: sb16.speaker = false; break;
-    case 0xD8: sb16.out.push_back(sb16.speaker ? 0xFF : 0x00); break;
+    case 0xD8: reply(sb16.speaker ? 0xFF : 0x00); break;
     case 0xDA: sb16.exitauto = true; break;
-    case 0xE0: sb16.out.push_back((uint8_t)~a[0]); break;
+    case 0xE0: reply((uint8_t)~a[0]); break;
     case 0xE1:
-        sb16.out.push_back(4);
-        sb16.out.push_back(5);
+        reply(4);
+        reply(5);
         break;
     case 0xE4: sb16.testreg = a[0]; break;
-    case 0xE8: sb16.out.push_back(sb16.testreg); break;
+    case 0xE8: reply(sb16.testreg); break;
     case 0xF2:
         sb16.irq8 = true;
         pic_raise(sb16_irq);
@@ -194,7 +203,7 @@ void sb16_out(uint16_t port, uint8_t value)
             sb16.resetting = true;
         } else if (sb16.resetting) {
             sb16.resetting = false;
-            sb16.out.push_back(0xAA);
+            reply(0xAA);
         }
         break;
     case 0xC: write(value); break;

@@ -216,6 +216,14 @@ struct termfront final : frontend {
     uint64_t now_us() override { return monotonic_us(); }
     bool graphics_begin() override;
     void graphics_end() override;
+    bool silent() override { return gfx && gfx->silent(); }
+    void dropinput() override
+    {
+        tcflush(tty.in, TCIFLUSH);
+        dec.buf.clear();
+        dec.skip = false;
+        events.clear();
+    }
 
     void checksize();
     bool deliver();

@@ -28,7 +28,8 @@ extern "C" {
     f(avformat_alloc_output_context2) f(avformat_new_stream) f(avio_open) f(avio_closep)        \
     f(avformat_write_header) f(av_interleaved_write_frame) f(av_write_trailer)                  \
     f(avformat_free_context)
-#define QZ_SWSCALE_FUNCTIONS(f) f(sws_getContext) f(sws_scale) f(sws_freeContext) f(sws_setColorspaceDetails) f(sws_getCoefficients)
+#define QZ_SWSCALE_FUNCTIONS(f)                                                                  \
+    f(sws_getContext) f(sws_scale) f(sws_freeContext) f(sws_setColorspaceDetails) f(sws_getCoefficients)
 #define QZ_SWRESAMPLE_FUNCTIONS(f) f(swr_alloc_set_opts2) f(swr_init) f(swr_convert) f(swr_free)
 
 #define QZ_AV_FUNCTIONS(f)                                                                       \

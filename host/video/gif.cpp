@@ -3,11 +3,17 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "host/video/video.h"
+
 struct gifwriter {
     GifFileType* f = nullptr;
+    FILE* out = nullptr;
+    bool failed = false;  // a write failed (errno says why)
+    int error = 0;
     int w = 0, h = 0;
     std::vector<uint32_t> shown;  // the colours on the screen after the last frame
     std::vector<GifPixelType> line;
@@ -21,34 +27,51 @@ std::string giferror(int e)
     return s ? s : "GIF error " + std::to_string(e);
 }
 
+// The file is written through stdio: made as any other output (its
+// permissions from the umask), its write errors known.
+int put(GifFileType* f, const GifByteType* bytes, int n)
+{
+    auto* g = (gifwriter*)f->UserData;
+    if (std::fwrite(bytes, 1, (size_t)n, g->out) != (size_t)n && !g->failed) {
+        g->failed = true;
+        g->error = errno;
+    }
+    return n;
+}
+
+std::string whyfailed(gifwriter* g, int e) { return g->failed ? std::strerror(g->error) : giferror(e); }
+
 }  // namespace
 
 gifwriter* gif_open(const std::string& path, int w, int h, std::string& why)
 {
-    int e = 0;
-    GifFileType* f = EGifOpenFileName(path.c_str(), false, &e);
-    if (!f) {
-        why = giferror(e);
-        return nullptr;
-    }
-    EGifSetGifVersion(f, true);
-    // No global palette: each frame brings its own. Then the loop for ever.
-    static const unsigned char app[] = "NETSCAPE2.0", loop[] = {1, 0, 0};
-    if (EGifPutScreenDesc(f, w, h, 8, 0, nullptr) == GIF_ERROR ||
-        EGifPutExtensionLeader(f, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(f, 11, app) == GIF_ERROR || EGifPutExtensionBlock(f, 3, loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(f) == GIF_ERROR) {
-        why = giferror(f->Error);
-        EGifCloseFile(f, &e);
-        std::remove(path.c_str());
-        return nullptr;
-    }
     auto* g = new gifwriter;
-    g->f = f;
     g->w = w;
     g->h = h;
     g->line.resize((size_t)w);
-    return g;
+    if (!(g->out = std::fopen(path.c_str(), "wb"))) {
+        why = std::strerror(errno);
+        delete g;
+        return nullptr;
+    }
+    int e = 0;
+    g->f = EGifOpen(g, put, &e);
+    if (g->f) {
+        EGifSetGifVersion(g->f, true);
+        // No global palette: each frame brings its own. Then the loop for ever.
+        static const unsigned char app[] = "NETSCAPE2.0", loop[] = {1, 0, 0};
+        if (EGifPutScreenDesc(g->f, w, h, 8, 0, nullptr) != GIF_ERROR &&
+            EGifPutExtensionLeader(g->f, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+            EGifPutExtensionBlock(g->f, 11, app) != GIF_ERROR && EGifPutExtensionBlock(g->f, 3, loop) != GIF_ERROR &&
+            EGifPutExtensionTrailer(g->f) != GIF_ERROR)
+            return g;
+        e = g->f->Error;
+    }
+    why = whyfailed(g, e);
+    std::string ignored;
+    gif_close(g, ignored);
+    dropfile(path);
+    return nullptr;
 }
 
 bool gif_frame(gifwriter* g, const uint8_t* pixels, const uint32_t* pal, int delay, std::string& why)
@@ -99,17 +122,22 @@ bool gif_frame(gifwriter* g, const uint8_t* pixels, const uint32_t* pal, int del
         std::memcpy(g->line.data(), pixels + (size_t)y * g->w + x0, (size_t)(x1 - x0));
         ok = EGifPutLine(g->f, g->line.data(), x1 - x0) != GIF_ERROR;
     }
-    if (!ok)
-        why = giferror(g->f->Error);
-    return ok;
+    if (!ok || g->failed)
+        why = whyfailed(g, g->f->Error);
+    return ok && !g->failed;
 }
 
 bool gif_close(gifwriter* g, std::string& why)
 {
     int e = 0;
-    bool ok = EGifCloseFile(g->f, &e) != GIF_ERROR;
-    if (!ok)
-        why = giferror(e);
+    bool ok = !g->f || EGifCloseFile(g->f, &e) != GIF_ERROR;
+    if (!ok || g->failed)
+        why = whyfailed(g, e);
+    ok = ok && !g->failed;
+    if (std::fclose(g->out) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
+    }
     delete g;
     return ok;
 }

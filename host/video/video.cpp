@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "host/pc/lineout.h"
@@ -304,7 +305,8 @@ bool giframe(videowriter& v, const videoscreen& s, std::string& why)
     const size_t n = (size_t)v.screen.w * v.screen.h;
     if (s.graphics) {
         for (int i = 0; i < 256; ++i)
-            pal[i] = (uint32_t)dac8(s.dac[i * 3]) << 16 | (uint32_t)dac8(s.dac[i * 3 + 1]) << 8 | dac8(s.dac[i * 3 + 2]);
+            pal[i] = (uint32_t)dac8(s.dac[i * 3]) << 16 | (uint32_t)dac8(s.dac[i * 3 + 1]) << 8 |
+                     dac8(s.dac[i * 3 + 2]);
         for (size_t i = 0; i < n; ++i)
             v.screen.px[i] = s.pixels[i];
     } else {
@@ -331,6 +333,13 @@ bool giframe(videowriter& v, const videoscreen& s, std::string& why)
 }
 
 }  // namespace
+
+void dropfile(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        std::remove(path.c_str());  // never a device or a pipe that the name led to
+}
 
 bool video_kindof(const std::string& path, videokind& kind)
 {
@@ -469,7 +478,7 @@ bool video_close(videowriter* v, bool keep, std::string& why)
     if (v->kind == video_gif) {
         bool ok = gif_close(v->gif, why) && keep;
         if (!ok)
-            std::remove(v->path.c_str());
+            dropfile(v->path);
         delete v;
         return ok;
     }
@@ -504,6 +513,6 @@ bool video_close(videowriter* v, bool keep, std::string& why)
     bool created = v->created;
     freeall(v);
     if (!ok && created)
-        std::remove(path.c_str());
+        dropfile(path);
     return ok;
 }

@@ -45,3 +45,6 @@ bool video_sound(videowriter* v, const int16_t* samples, size_t n, std::string& 
 // Finish the file and free v: true when it is complete; false with the
 // reason in why, the file removed. keep false: just remove it.
 bool video_close(videowriter* v, bool keep, std::string& why);
+
+// Remove the unfinished file at path, when it is a plain file.
+void dropfile(const std::string& path);

@@ -15,6 +15,7 @@
 
 #include <strings.h>
 
+#include "host/pc/keyboard.h"
 #include "host/pc/lineout.h"
 #include "host/pc/mousedrv.h"
 #include "host/pc/pc.h"
@@ -69,6 +70,7 @@ struct sdlwindow : frontend {
         return true;
     }
     void graphics_end() override { dirty = true; }
+    bool silent() override { return audiotried && !audio; }
 
     bool showsgraphics() const
     {
@@ -253,6 +255,13 @@ void sdlwindow::handle(const SDL_Event& ev)
 {
     switch (ev.type) {
     case SDL_QUIT:
+        if (graphicsonly) {
+            // The window of a graphics command from a terminal (F5's play, a
+            // picture): its close ends that command, as Esc does, and the
+            // editor goes on.
+            host_pushkey(key_esc);
+            break;
+        }
         // Closing the window ends the program, as Esc from the main menu
         // does; the frontends' exit handlers give the terminal back.
         std::exit(0);

@@ -153,7 +153,7 @@ def run_one(stub, work, data, frames, cyc, key=None, channels=4):
         # `cyc` thousand instructions a millisecond
         scale = 10000.0 / int(cyc.split()[-1])
         r[1], r[4] = int(r[1] * scale), int(r[4] * scale)
-        r[3] = -1
+        r[3] = None     # nothing is missed there
     return tuple(r)
 
 
@@ -182,8 +182,8 @@ def bench_effects(args, stub, cyc):
             worst = 1
             continue
         period, maxwork, _, missed, mixwork = r
-        print("| %s | %s | %d | %d | %.0f %% | %.0f %% |" % (
-            table, NAMES[table][number], length, missed, 100.0 * maxwork / period,
+        print("| %s | %s | %d | %s | %.0f %% | %.0f %% |" % (
+            table, NAMES[table][number], length, "–" if missed is None else missed, 100.0 * maxwork / period,
             100.0 * mixwork / period))
     return worst
 
@@ -237,8 +237,9 @@ def main():
             period, maxwork, maxint, missed, mixwork = r
             share = 100.0 * maxwork / period if period else 0.0
             mixing = ", longest mixing %.1f %%" % (100.0 * mixwork / period) if channels else ""
-            print("cycles=%s, %s: %d of %d frames missed; longest frame %d of %d ticks "
-                  "(%.0f %%)%s" % (cyc, name, missed, frames, maxwork, period, share, mixing))
+            print("cycles=%s, %s: %s of %d frames missed; longest frame %d of %d ticks "
+                  "(%.0f %%)%s" % (cyc, name, "–" if missed is None else missed, frames, maxwork,
+                                   period, share, mixing))
     return worst
 
 

@@ -1,7 +1,7 @@
 """The built-in machine against DOSBox.
 
     crosscheck.py --player QZ.EXE --trun TRUN.COM --qz QZ --make-demo SCRIPT
-                  --work DIR frames|sound|memory
+                  --work DIR frames|sound|memory|real
 
 frames: a table of intros (the demo, every fade of the four tables,
 scroller and bounce edges, picture changes, palette cycles, music on and
@@ -10,6 +10,10 @@ player's own /D and /T dumps in DOSBox: the frame buffers and colour
 registers byte for byte the same, the dumps' trailers naming the same
 frame.  (The rest of the trailer is the timing the player measured, which
 is each emulator's speed.)
+
+real: real modules (Debian's game data) and busy 6-, 8-channel and 15-sample
+ones by `qz play --wav` against libopenmpt (realset.py's measures), two of
+them recorded in DOSBox too; `qz check` and the player agree on each.
 
 memory: the demo with a module too large for its memory: the samples that
 `qz check` names are the ones the player leaves out in DOSBox.
@@ -35,6 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox  # noqa: E402
 import intro  # noqa: E402
 import model  # noqa: E402
+import realset  # noqa: E402
 import test_music  # noqa: E402
 import test_player  # noqa: E402
 from test_player import check, scene, scroller_misc  # noqa: E402
@@ -320,18 +325,27 @@ def big_module():
     return bytes(b)
 
 
+def make_demo(args, work):
+    """The demo workspace in work/demo with the player under test: its
+    directory, or None (the failure checked)."""
+    demo = os.path.join(work.dir, "demo")
+    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+        return None
+    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
+    return demo
+
+
 def case_memory(args):
     """The demo with a module too large for its memory: the samples that
     `qz check` names (the player's account on qz's own PC) are the ones the
     player leaves out in DOSBox (its switch /M there)."""
     dosbox.skip_if_missing()
     work = test_player.Work(args)
-    demo = os.path.join(work.dir, "demo")
-    made = subprocess.run(["bash", args.make_demo, demo], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    if not check(made.returncode == 0, "the demo workspace made: %s" % made.stdout.strip()[-200:]):
+    demo = make_demo(args, work)
+    if not demo:
         return
-    shutil.copy(args.player, os.path.join(demo, "QZ.EXE"))
     with open(os.path.join(demo, "DEMO.MOD"), "wb") as f:
         f.write(big_module())
     said = subprocess.run([args.qz, "check", "DEMO.QZ"], cwd=demo, stdout=subprocess.PIPE,
@@ -344,16 +358,139 @@ def case_memory(args):
           "qz compile DEMO warns the same: %s" % done.stdout.strip())
     rc = dosbox.run(demo, ["DEMO.EXE /M /K:1"], sb="sb16", limit=60)
     check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
-    rep = open(os.path.join(demo, "QZMUSIC.BIN"), "rb").read() if os.path.exists(
-        os.path.join(demo, "QZMUSIC.BIN")) else b""
-    if not check(len(rep) == 40 and rep[:4] == b"QZMU", "the player's report in DOSBox (%d bytes)" % len(rep)):
+    path = os.path.join(demo, "QZMUSIC.BIN")
+    rep = open(path, "rb").read() if os.path.exists(path) else b""
+    if not check(len(rep) == 42 and rep[:4] == b"QZMU",
+                 "the player's report in DOSBox (%d bytes)" % len(rep)):
         return
     left = [str(n + 1) for n in range(31) if rep[8 + n] == 2]
     check(left == named, "left out in DOSBox: %s; qz check named %s" % (left, named))
     print("left out: %s of 10 samples, in %d KB" % (", ".join(left), (rep[6] | rep[7] << 8) * 16 // 1024))
 
 
-CASES = {"frames": case_frames, "sound": case_sound, "memory": case_memory}
+# ---------------------------------------------------------------------------
+# real modules
+
+REAL_TOL = dict(similarity=0.95, pitch=0.97, onsets=0.7, clipped=0.001, loudness=(-6.0, 3.0))
+
+
+def within(name, f, dosbox_=False):
+    """The figures of one module against the tolerances; DOSBox's mixer has
+    a gain of its own, so its loudness and clipping are not compared."""
+    ok = check(f["similarity"] >= REAL_TOL["similarity"], "%s: similarity %.3f" % (name, f["similarity"]))
+    ok &= check(f["pitch"] >= REAL_TOL["pitch"], "%s: pitch classes %.3f" % (name, f["pitch"]))
+    ok &= check(f["onsets"] >= REAL_TOL["onsets"], "%s: onsets %.3f" % (name, f["onsets"]))
+    if not dosbox_:
+        ok &= check(f["clipped"] <= REAL_TOL["clipped"], "%s: %.3f %% clipped" % (name, 100 * f["clipped"]))
+        lo, hi = REAL_TOL["loudness"]
+        ok &= check(lo <= f["loudness"] <= hi, "%s: loudness %+.2f dB" % (name, f["loudness"]))
+    return ok
+
+
+def row(name, f):
+    print("%-34s %6.3f %6.3f %6.3f %7.3f%% %+7.2f" % (name, f["similarity"], f["pitch"], f["onsets"],
+                                                      100 * f["clipped"], f["loudness"]))
+
+
+def case_real(args):
+    """Real modules from Debian's game data (4 channels; the 6- and 8-channel
+    and 15-sample ones made here, busy) played by `qz play --wav` against
+    libopenmpt; two of them recorded in DOSBox against libopenmpt and
+    against `qz play`; and for every one, with the extended module under a
+    .MOD name, `qz check` and the player (its /M in DOSBox) agree on
+    whether it plays."""
+    test_player.engine = dosbox
+    test_music.skip_if_missing()
+    found, missing = realset.real_modules()
+    if missing:
+        print("note: not installed, their modules left out: %s (scripts/packages.txt)" % ", ".join(missing))
+    if not found:
+        print("SKIPPED: no real modules (Debian packages %s)" % ", ".join(p for p, _, _ in realset.REAL))
+        raise SystemExit(dosbox.SKIP)
+    work = test_player.Work(args)
+    mods = list(found)
+    for name, data in (("busy6.mod", realset.busy(6)), ("busy8.mod", realset.busy(8, 2)),
+                       ("busy15.mod", realset.busy(4, 3, m15=True))):
+        mods.append(os.path.join(work.dir, name))
+        with open(mods[-1], "wb") as f:
+            f.write(data)
+    stub = open(args.player, "rb").read()
+    print("%-34s %6s %6s %6s %8s %7s" % ("module", "simil", "pitch", "onsets", "clipped", "loud"))
+    ours = {}
+    for path in mods:
+        name = os.path.basename(path)
+        f = realset.figures(args.qz, stub, os.path.join(work.dir, "q"), path, 20.0)
+        row(name, f)
+        within(name, f)
+        ours[name] = f
+
+    # the same two in DOSBox, recorded
+    two = [p for p in mods if os.path.basename(p) in ("fridge-in-space_from_reg-zbb.mod", "busy8.mod")]
+    seconds = 10.0
+
+    def record(k):
+        d = os.path.join(work.dir, "box%d" % k)
+        os.makedirs(d, exist_ok=True)
+        shutil.copy(two[k], os.path.join(d, "SONG.MOD"))
+        misc = test_music.with_music(scroller_misc(), "SONG")
+        with open(os.path.join(d, "SONG.EXE"), "wb") as f:
+            f.write(scene(stub, misc=misc))
+        rc = dosbox.run(d, ["SONG.EXE /K:%d" % int((seconds + 1.5) * 70)], sb="sb16", limit=60,
+                        record=os.path.join(d, "REC.WAV"))
+        return d, rc
+
+    with concurrent.futures.ThreadPoolExecutor(2) as ex:
+        boxes = list(ex.map(record, range(len(two))))
+    for path, (d, rc) in zip(two, boxes):
+        name = os.path.basename(path)
+        wav = os.path.join(d, "REC.WAV")
+        if not check(rc == 0 and os.path.exists(wav), "%s: recorded in DOSBox (status %d)" % (name, rc)):
+            continue
+        raw, rate = realset.read_raw(wav)
+        rec = raw / 32768.0
+        shutil.copy(path, os.path.join(d, "REF.MOD"))
+        ref, _ = test_music.sound.render(os.path.join(d, "REF.MOD"), rate)
+        f = realset.measure(rec, rate, raw, ref, seconds)
+        row(name + " (DOSBox)", f)
+        within(name + " in DOSBox against libopenmpt", f, dosbox_=True)
+        mine, _, mr = realset.play_module(args.qz, stub, os.path.join(d, "q"), path, seconds)
+        mine = mine[:len(mine) // 2 * 2].reshape(-1, 2).mean(axis=1) if mr == 2 * rate else mine
+        f = realset.measure(rec, rate, raw, mine, seconds)
+        row(name + " (DOSBox against qz play)", f)
+        within(name + " in DOSBox against qz play", f, dosbox_=True)
+
+    # qz check and the player agree on whether each plays
+    demo = make_demo(args, work)
+    if not demo:
+        return
+    every = mods + ([realset.FOREIGN[1]] if os.path.exists(realset.FOREIGN[1]) else [])
+    # qz check on the demo project, the player's /M in DOSBox on a short intro
+    lines, says = [], []
+    box = os.path.join(work.dir, "agree")
+    os.makedirs(box, exist_ok=True)
+    with open(os.path.join(box, "ONE.EXE"), "wb") as f:
+        f.write(scene(stub, misc=test_music.with_music(scroller_misc(), "ONE")))
+    for k, path in enumerate(every):
+        shutil.copy(path, os.path.join(box, "M%d.MOD" % k))
+        shutil.copy(path, os.path.join(demo, "DEMO.MOD"))
+        r = subprocess.run([args.qz, "check", "DEMO.QZ"], cwd=demo, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True)
+        says.append("can't play it" not in r.stdout)
+        lines += ["COPY M%d.MOD ONE.MOD" % k, "ONE.EXE /M /K:1", "REN QZMUSIC.BIN R%d.BIN" % k,
+                  "DEL ONE.MOD"]
+    rc = dosbox.run(box, lines, sb="sb16", limit=120)
+    check(rc == 0, "DOSBox ended by itself (status %d)" % rc)
+    for k, path in enumerate(every):
+        rp = os.path.join(box, "R%d.BIN" % k)
+        rep = open(rp, "rb").read() if os.path.exists(rp) else b""
+        if not check(len(rep) == 42, "%s: the player's report in DOSBox" % os.path.basename(path)):
+            continue
+        check((rep[4] != 0) == says[k], "%s: qz check says it %s, the player %s it" % (
+            os.path.basename(path), "plays" if says[k] else "does not play",
+            "plays" if rep[4] else "does not play"))
+
+
+CASES = {"frames": case_frames, "sound": case_sound, "memory": case_memory, "real": case_real}
 
 
 def main():

@@ -6,15 +6,15 @@ whole tune rather than a note:
   windows every 46 ms), frame by frame the cosine of the two band vectors,
   the mean over the frames where the rendering sounds;
 - pitch: the same for the 12 pitch classes (chroma) of 80 Hz to 4 kHz;
-- onsets: the share of libopenmpt's onsets (peaks of the spectral flux)
-  that the recording has within 50 ms, and of the recording's that
-  libopenmpt has (the smaller of the two);
+- onsets: the correlation of the two onset strength curves (the rise of
+  the log band spectrum every 6 ms, 80 Hz to 2.5 kHz, smoothed over 20 ms),
+  at the best lag within 30 ms;
 - clipped: the share of the recording's samples at the limits of the
   player's 8-bit output;
 - loudness: the recording's RMS against the rendering's, in dB.
 
-The recording is aligned to the rendering by the cross-correlation of
-their envelopes.  Needs numpy and openmpt123.
+The recording is aligned to the rendering where each first sounds, to
+the millisecond by the cross-correlation of their envelopes.  Needs numpy and openmpt123.
 
     realset.py --qz QZ --player QZ.EXE --work DIR [--seconds S] MODULE...
 prints a line of figures for each module.
@@ -34,15 +34,15 @@ import sound  # noqa: E402
 WIN, HOP = 4096, 2048               # at 44100 Hz
 
 
-def bands(x, rate, edges):
+def bands(x, rate, edges, win=WIN, hop=HOP):
     """|STFT| summed into the bands between `edges` (Hz): frames x bands."""
-    w = np.hanning(WIN)
-    n = max(0, (len(x) - WIN) // HOP + 1)
+    w = np.hanning(win)
+    n = max(0, (len(x) - win) // hop + 1)
     if n == 0:
         return np.zeros((0, len(edges) - 1))
-    idx = np.arange(WIN)[None, :] + HOP * np.arange(n)[:, None]
+    idx = np.arange(win)[None, :] + hop * np.arange(n)[:, None]
     mag = np.abs(np.fft.rfft(x[idx] * w, axis=1))
-    f = np.fft.rfftfreq(WIN, 1.0 / rate)
+    f = np.fft.rfftfreq(win, 1.0 / rate)
     out = np.zeros((n, len(edges) - 1))
     for k in range(len(edges) - 1):
         sel = (f >= edges[k]) & (f < edges[k + 1])
@@ -71,39 +71,50 @@ def cosine(a, b, live):
     return float(c[live].mean()) if live.any() else 0.0
 
 
-def flux_onsets(spec):
-    """Frames where the positive change of the log band spectrum peaks above
-    its local mean by a margin."""
+def onset_strength(x, rate, hop=256):
+    """The positive change of the log band spectrum (1024 samples every
+    `hop`, 80 Hz to 2.5 kHz, where the 11 kHz mixing aliases least), summed
+    over the bands and smoothed over 20 ms."""
+    spec = bands(x, rate, np.geomspace(80, 2500, 19), 1024, hop)
     lg = np.log1p(spec / (spec.max() + 1e-12) * 1000)
     fl = np.maximum(0, np.diff(lg, axis=0)).sum(axis=1)
-    out = []
-    for i in range(1, len(fl) - 1):
-        lo, hi = max(0, i - 8), min(len(fl), i + 8)
-        if fl[i] >= fl[i - 1] and fl[i] > fl[i + 1] and fl[i] > fl[lo:hi].mean() * 1.5 + 0.5:
-            out.append(i + 1)
-    return np.array(out)
+    k = max(1, int(0.02 * rate / hop))
+    return np.convolve(fl, np.ones(k) / k, mode="same")
 
 
-def matched(a, b, tol):
-    if len(a) == 0:
-        return 1.0 if len(b) == 0 else 0.0
-    return float(np.mean([np.abs(b - t).min() <= tol if len(b) else False for t in a]))
+def onset_match(y, x, rate, most=0.03, hop=256):
+    """The correlation of the two onset strength curves, at the best lag
+    within `most` seconds (what is left of the alignment's 10 ms)."""
+    a, b = onset_strength(y, rate, hop), onset_strength(x, rate, hop)
+    n = min(len(a), len(b))
+    a, b = a[:n] - a[:n].mean(), b[:n] - b[:n].mean()
+    best = -1.0
+    m = int(most * rate / hop)
+    for k in range(-m, m + 1):
+        p, q = (a[k:], b[:n - k]) if k >= 0 else (a[:n + k], b[-k:])
+        d = np.sqrt((p * p).sum() * (q * q).sum())
+        if d > 0:
+            best = max(best, float((p * q).sum() / d))
+    return best
 
 
-def align(y, x, rate, most=1.5):
-    """Samples by which y (recording) lags x (rendering)."""
-    hop = rate // 100
-    ey = sound.envelope(y, rate, 0.01)
-    ex = sound.envelope(x, rate, 0.01)
-    n = min(len(ey), len(ex))
-    ey, ex = ey[:n] - ey[:n].mean(), ex[:n] - ex[:n].mean()
-    best, lag = -1e30, 0
-    for k in range(0, int(most * 100)):
-        v = float((ey[k:] * ex[:n - k]).sum())
-        if v > best:
-            best, lag = v, k
-    # refine to the sample around the coarse lag
-    return lag * hop
+def align(y, x, rate):
+    """Samples by which y (recording) lags x (rendering): from where each
+    first sounds, then the best lag of their 1 ms envelopes within 30 ms of
+    that (a tune repeats itself, so a search over seconds may land a beat
+    off)."""
+    def first(z):
+        on = np.nonzero(np.abs(z) > 0.002)[0]
+        return int(on[0]) if len(on) else 0
+    start = max(0, (first(y) - first(x)) * 1000 // rate)
+    ey = sound.envelope(y, rate, 0.001, 0.01)
+    ex = sound.envelope(x, rate, 0.001, 0.01)
+    n = min(len(ey) - start - 31, len(ex))
+    if n <= 0:
+        return start * rate // 1000
+    ey, ex = ey - ey.mean(), ex - ex.mean()
+    lags = range(max(0, start - 30), start + 31)
+    return max(lags, key=lambda k: float((ey[k:k + n] * ex[:n]).sum())) * rate // 1000
 
 
 def measure(rec, rate, raw, ref, seconds):
@@ -119,9 +130,7 @@ def measure(rec, rate, raw, ref, seconds):
     sim = cosine(by, bx, live)
     cy, cx = chroma(y, rate), chroma(x, rate)
     pit = cosine(cy, cx, live)
-    oy, ox = flux_onsets(by), flux_onsets(bx)
-    tol = 0.05 * rate / HOP
-    ons = min(matched(ox, oy, tol), matched(oy, ox, tol))
+    ons = onset_match(y, x, rate)
     r = raw[lag:lag + n]
     # the player's 8-bit output: a byte b sounds as (b - 128) * 256
     b8 = np.round(r / 256.0)
@@ -131,6 +140,56 @@ def measure(rec, rate, raw, ref, seconds):
     loud = 20 * np.log10((ly + 1e-12) / (lx + 1e-12))
     return dict(similarity=sim, pitch=pit, onsets=ons, clipped=clipped, loudness=float(loud),
                 seconds=n / rate)
+
+
+# The real set: Debian's game data packages (scripts/packages.txt installs
+# them); a module missing is left out with a word.
+REAL = [("tecnoballz-data", "/usr/share/games/tecnoballz/musics",
+         ["area1-game.mod", "area2-game.mod", "area3-game.mod", "area4-game.mod", "area5-game.mod",
+          "fridge-in-space_from_reg-zbb.mod", "gardien-go.mod", "high-score.mod",
+          "in-game-music-1_reg.mod", "mon-lapin_reg-zbb.mod", "over-theme.mod", "tecno-winn.mod",
+          "tecnoballz.mod", "termigator_reg-zbb.mod"]),
+        ("circuslinux-data", "/usr/share/games/circuslinux/data/music",
+         ["finally.mod", "hiscore.mod", "hiscreen.mod", "kaupunki.mod", "klovninarki.mod"])]
+# Not a module the player plays: an extended module under a .MOD name.
+FOREIGN = ("tecnoballz-data", "/usr/share/games/tecnoballz/musics/area1-game2.mod")
+
+
+def real_modules():
+    """(paths found, packages missing)"""
+    found, missing = [], []
+    for pkg, d, names in REAL:
+        paths = [os.path.join(d, n) for n in names]
+        have = [p for p in paths if os.path.exists(p)]
+        found += have
+        if len(have) < len(paths):
+            missing.append(pkg)
+    return found, missing
+
+
+def busy(channels, seed=1, m15=False):
+    """A module as busy as real ones get: every other row a note of one of
+    four 1024-byte looped waveforms (a partial with noise) on every channel,
+    at random pitches over the three octaves and volumes, two patterns."""
+    import random
+    import modgen
+    rnd = random.Random(seed)
+    m = modgen.Module(channels, samples=15 if m15 else 31)
+    smp = []
+    for k in range(4):
+        data = bytes(int(90 * np.sin(2 * np.pi * i * (k + 1) / 64) + rnd.randint(-20, 20)) & 255
+                     for i in range(1024))
+        smp.append(m.sample(data, loop=(0, 1024)))
+    for _ in range(2):
+        p = m.pattern()
+        for r in range(0, 64, 2):
+            for c in range(channels):
+                p[r][c] = modgen.cell(modgen.PERIODS[rnd.randint(0, 35)], rnd.choice(smp), 0xC,
+                                      rnd.randint(32, 64))
+    m.orders = [0, 1]
+    if m15:
+        m.restart = 100
+    return m.bytes()
 
 
 def read_raw(path):
@@ -186,6 +245,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=20.0)
     ap.add_argument("modules", nargs="+")
     args = ap.parse_args()
+    args.qz = os.path.abspath(args.qz)
     stub = open(args.player, "rb").read()
     print("%-36s %6s %6s %6s %8s %8s" % ("module", "simil", "pitch", "onsets", "clipped", "loud dB"))
     for m in args.modules:

@@ -1,13 +1,15 @@
 """Frame strips of the fade effects for docs/player.md, from qz play --shot.
 
-    strips.py --player QZ.EXE --qz qz --demo examples/demo --out docs/fx [EFFECT ...]
+    strips.py --player QZ.EXE --qz qz --demo examples/demo --out docs/fx [--sheet] [EFFECT ...]
 
 EFFECT is a table and a number (pin13, pout11, tin2, ...); without any,
 every effect of fxtest.SECOND.  The demo project is compiled with only that
 fade changed (delay 0, grain 1), played on qz's machine with shots of six
 frames across the fade, and the six frames are written side by side, at half size,
 to OUT/<effect>.png (for the text fades: the scroller's rows at full size,
-the six frames one under the other).  Needs Pillow (Debian's python3-pil).
+the six frames one under the other).  With --sheet also a contact sheet of
+twelve frames across the fade, each with its number, four to a row, to
+OUT/<effect>-sheet.png.  Needs Pillow (Debian's python3-pil).
 """
 
 import argparse
@@ -25,7 +27,7 @@ import intro  # noqa: E402
 import model  # noqa: E402
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageDraw
 except ImportError:  # pragma: no cover
     Image = None
 
@@ -68,17 +70,18 @@ def strip(args, effect, tmp):
         data = f.read()
     start, end = fxtest.fade_frames(data, table)
     frames = frames_across(max(1, start - 1), end)
+    sheet = frames_across(max(1, start - 1), end, 12) if args.sheet else []
     key = ["--key", str(fxtest.key_for(table))] if fxtest.key_for(table) else []
     shots = []
-    for n in frames:
+    for n in sorted(set(frames) | set(sheet)):
         shots += ["--shot", str(n), "F%06d.PNG" % n]
     done = subprocess.run([args.qz, "play", *key, *shots, "FX"], cwd=work, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
     if done.returncode != 0:
         return effect, "qz play: " + done.stdout.strip()
-    shots = []
     text = table in ("tin", "tout")
-    for n in frames:
+
+    def shot(n):
         path = os.path.join(work, "F%06d.PNG" % n)
         band = None
         if text:
@@ -87,7 +90,10 @@ def strip(args, effect, tmp):
             h = intro.Intro(data).fh
             top = max(0, min(200 - (h + 8), state.y - 4))
             band = (top, h + 8)
-        shots.append(image(path, band))
+        return image(path, band)
+    shots = [shot(n) for n in frames]
+    if sheet:
+        contact_sheet([(n, shot(n)) for n in sheet], "%s-%d-sheet.png" % (table, number), args.out)
     if text:
         w, hh = shots[0].size
         out = Image.new("RGB", (w, len(shots) * (hh + 2) - 2), (255, 255, 255))
@@ -102,12 +108,28 @@ def strip(args, effect, tmp):
     return effect, "%s: frames %s" % (name, ", ".join(map(str, frames)))
 
 
+def contact_sheet(tiles, name, out_dir):
+    """Frames (number, image) four to a row, each with its number."""
+    w, h = tiles[0][1].size
+    rows = (len(tiles) + 3) // 4
+    out = Image.new("RGB", (4 * (w + 2) - 2, rows * (h + 2) - 2), (255, 255, 255))
+    draw = ImageDraw.Draw(out)
+    for k, (n, im) in enumerate(tiles):
+        x, y = (k % 4) * (w + 2), (k // 4) * (h + 2)
+        out.paste(im, (x, y))
+        label = "frame %d" % n
+        draw.text((x + 3, y + 2), label, fill=(0, 0, 0))
+        draw.text((x + 2, y + 1), label, fill=(255, 255, 255))
+    out.save(os.path.join(out_dir, name), optimize=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--player", required=True)
     ap.add_argument("--qz", required=True)
     ap.add_argument("--demo", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--sheet", action="store_true", help="also a contact sheet of twelve frames")
     ap.add_argument("effects", nargs="*")
     args = ap.parse_args()
     if Image is None:

@@ -280,3 +280,57 @@ TEST_F(check, the_samples_that_do_not_fit_are_named)
     writefile("TUNE.MOD", makemod(m));
     EXPECT_EQ(lines(), "");
 }
+
+// A module whose tables and patterns alone need more than the memory left:
+// the check says that the intro runs without music. Four glyphs of 200 x 200
+// opaque pixels and a text of 60000 bytes take room first; what is left is
+// read from the samples' line of a module too large, and the patterns made
+// one more than fit.
+TEST_F(check, a_module_with_no_room_at_all_is_named)
+{
+    if (!std::filesystem::exists(QZ_STUB))
+        GTEST_SKIP() << "the player stub is not built";
+    writefile("QZ.EXE", readfile(QZ_STUB));
+    crd.charx = 200, crd.chary = 200;
+    int k = 0;
+    for (char ch : std::string("HELO"))
+        crd_set(crd.crds, ch - 32, (uint16_t)(k++ * 2), 0);
+    writecrd();
+    fontx.assign(64000, 250);
+    writefile("FONTX.PCX", pcxfile(fontx, fontxpal));
+    writefile("SCROLL.TXT", std::string(60000, 'H'));
+    setname(misc.mod, "TUNE");
+    modspec big;
+    big.lengths.assign(10, 65535);
+    big.loops.clear();
+    writefile("TUNE.MOD", makemod(big));
+    std::string first = lines();
+    size_t at = first.find(" KB of conventional memory");
+    ASSERT_NE(at, std::string::npos) << first;
+    size_t from = first.rfind(' ', at - 1) + 1;
+    long left = std::stol(first.substr(from, at - from));  // KB
+    const long tables = 41472;                                // the DMA ring and the mixer's tables
+    long patterns = (left * 1024 - tables) / 2048 + 2;        // 8 channels: 2 KB a pattern
+    ASSERT_LE(patterns, 128) << "the glyphs and text leave " << left << " KB: too much to fill with patterns";
+    modspec m;
+    m.sig = "8CHN";
+    m.channels = 8;
+    m.orders = (int)patterns;
+    m.order.clear();
+    for (long i = 0; i < patterns; ++i)
+        m.order.push_back((uint8_t)i);
+    writefile("TUNE.MOD", makemod(m));
+    std::string got = lines();
+    EXPECT_NE(got.find("warning: TUNE.MOD: the player has only " + std::to_string(left) +
+                       " KB of conventional memory left for the music in this intro, less than its tables and "
+                       "patterns need (" +
+                       std::to_string((tables + patterns * 2048) / 1024) +
+                       " KB): the intro runs without music\n"),
+              std::string::npos)
+        << got;
+    // One pattern fewer fits: no line about the module.
+    m.orders = (int)patterns - 2;
+    m.order.resize((size_t)patterns - 2);
+    writefile("TUNE.MOD", makemod(m));
+    EXPECT_EQ(lines().find("TUNE.MOD"), std::string::npos);
+}

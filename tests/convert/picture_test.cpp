@@ -203,6 +203,9 @@ TEST(picture, damaged_headers_are_refused)
          "a damaged BMP (header of 20 bytes)"},
         {"16-colour PCX", noplanes, "a PCX of 4 planes of 1 bits: not supported (256 colours or 24-bit only)"},
         {"GIF header", {'G', 'I', 'F', '8', '9', 'a', 1}, ""},
+        // A frame cut off in its descriptor: giflib has no words for the error.
+        {"GIF frame", {'G', 'I', 'F', '8', '7', 'a', 5, 0, 4, 0, 0x81, 0, 0, 255, 0, 0, 0, 204, 0, 51, 204, 0, 0, 204,
+                       51, ',', 0, 0, 0, 0, 5, 0, ' ', 0, ';'}, ""},
         {"JPEG start", {0xFF, 0xD8, 0xFF}, ""},
         {"PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, ""},
     };

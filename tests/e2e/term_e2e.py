@@ -870,12 +870,51 @@ def case_preview(qz):
         files = listing(r.work)
         t.keys("F5")
         wid = wait_for("the intro's window", window)
+        # keys typed in the terminal meanwhile are the intro's, never the
+        # editor's afterwards (F9 would compile DEMO.EXE)
+        t.keys("F9", "d", "e", "m", "o", "Enter")
         time.sleep(1.5)
         check(window() == wid, "the intro's window closed by itself")
         subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
         wait_for("the window closed", lambda: window() is None)
         wait_for("the editor's screen again", lambda: same_screen(t.screen(), editor))
+        time.sleep(0.5)
+        check(same_screen(t.screen(), editor), "the editor acted on keys typed during the play")
         check(listing(r.work) == files, "the project's directory changed")
+
+        # The machine plays in a child process: a fault that ends it leaves
+        # the editor running, with a message, and the temporary intro gone.
+        qzpid = r.pid()
+        t.keys("F5")
+        wid = wait_for("the intro's window again", window)
+        time.sleep(0.5)
+        with open("/proc/%d/task/%d/children" % (qzpid, qzpid)) as f:
+            kids = f.read().split()
+        check(len(kids) == 1, "the processes qz started for the play: %r" % kids)
+        os.kill(int(kids[0]), signal.SIGSEGV)
+        wait_for("the editor's message", lambda: t.rowtext(0).startswith("The play ended unexpectedly (signal 11)."))
+        wait_for("the window closed after the fault", lambda: window() is None)
+        check(listing(r.work) == files, "the project's directory changed after the fault")
+        t.keys("Escape", "Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        r.close()
+
+    # Without an audio device the intro plays silent, and the editor says so
+    # once after the play.
+    r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=nosuchdriver COLORTERM=truecolor" % display, args="DEMO", files=demo)
+    try:
+        shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        t.keys("F5")
+        wid = wait_for("the intro's window without sound", window)
+        time.sleep(1.0)
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        wait_for("the word on the sound", lambda: t.rowtext(0).startswith("No sound device: the intro played silent."))
+        check(sum("No sound device" in row for row in text_of(t.screen())) == 1, "the word on the sound, once")
         t.keys("Escape", "Escape")
         check(r.wait_exit() == 0, "exit status")
         r.expect_restored()

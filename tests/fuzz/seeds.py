@@ -12,7 +12,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "examples", "demo")
-TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program"]
+TARGETS = ["pcx", "projfile", "crdfile", "introread", "sprite", "termkeys", "compile", "program", "machine",
+           "picture", "font", "text", "modcheck"]
 
 
 def demo(name):
@@ -51,6 +52,22 @@ def project_seeds():
     p = demo("DEMO.QZ")
     return {"demo.qz": p, "short": p[:300], "names_only": p[:225], "long": p + b"\x55" * 100, "empty": b"",
             "odd_names": b"AB\0CDEFGH" * 25 + p[225:]}
+
+
+def module(samples=31, sig=b"M.K.", channels=4, lengths=(100, 0, 50)):
+    """A module of two patterns and short samples, of either form."""
+    out = bytearray(b"seed".ljust(20, b"\0"))
+    for i in range(samples):
+        n = lengths[i] if i < len(lengths) else 0
+        out += bytes(22) + struct.pack(">HBBHH", n, 0, 64, 0, 1)
+    out += bytes([2, 0, 0, 1]) + bytes(126) + (sig if samples == 31 else b"")
+    out += bytes((i * 7) & 255 for i in range(2 * 64 * 4 * channels))
+    return bytes(out) + bytes(2 * sum(lengths))
+
+
+def modcheck_seeds():
+    return {"mk.mod": module(), "8chn.mod": module(sig=b"8CHN", channels=8), "m15.mod": module(15, b""),
+            "demo.mod": demo("DEMO.MOD"), "empty": b""}
 
 
 def crd_seeds():
@@ -174,6 +191,109 @@ def program_seeds():
     }
 
 
+def picture_seeds():
+    """Small pictures of every kind qz picture reads: BMP and PCX written
+    here, PNG, JPEG and GIF by Pillow where it is there."""
+    seeds = {"demo.pcx": demo("BACK1.PCX")}
+    w, h = 3, 2
+    rows = b"".join(bytes([0, 0, 255, 0, 255, 0, 255, 0, 0]) + b"\0\0\0" for _ in range(h))
+    head = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    seeds["small.bmp"] = b"BM" + struct.pack("<IHHI", 14 + 40 + len(rows), 0, 0, 54) + head + rows
+    pcxhead = bytearray(128)
+    pcxhead[0:4] = bytes([10, 5, 1, 8])
+    pcxhead[8:12] = struct.pack("<HH", w - 1, h - 1)
+    pcxhead[65] = 3
+    pcxhead[66:68] = struct.pack("<H", w)
+    seeds["truecolour.pcx"] = bytes(pcxhead) + bytes([0xC3, 200, 1, 2, 3, 0xC3, 9]) * 2
+    try:
+        import io
+        from PIL import Image
+        im = Image.new("RGB", (5, 4), (10, 200, 30))
+        im.putpixel((1, 1), (250, 0, 0))
+        for kind, opts in [("PNG", {}), ("JPEG", {"quality": 50}), ("GIF", {}), ("JPEG", {"progressive": True})]:
+            b = io.BytesIO()
+            (im if kind != "GIF" else im.convert("P")).save(b, kind, **opts)
+            seeds[f"small{len(seeds)}.{kind.lower()}"] = b.getvalue()
+        exif = Image.Exif()
+        exif[0x0112] = 6  # turned a quarter
+        b = io.BytesIO()
+        im.save(b, "JPEG", exif=exif)
+        seeds["exif.jpeg"] = b.getvalue()
+    except ImportError:
+        pass
+    return seeds
+
+
+def font_seeds():
+    """Console fonts (PSF 1, PSF 2, gzip-compressed or not) and a small BDF,
+    each after the byte that picks the size and the styles."""
+    seeds = {}
+    bdf = (b"STARTFONT 2.1\nFONT -qz-test-medium-r-normal--4-40-75-75-c-30-iso10646-1\nSIZE 4 75 75\n"
+           b"FONTBOUNDINGBOX 3 4 0 0\nCHARS 2\nSTARTCHAR exclam\nENCODING 33\nSWIDTH 750 0\nDWIDTH 3 0\n"
+           b"BBX 3 4 0 0\nBITMAP\n40\n40\n00\n40\nENDCHAR\nSTARTCHAR A\nENCODING 65\nSWIDTH 750 0\n"
+           b"DWIDTH 3 0\nBBX 3 4 0 0\nBITMAP\n40\nA0\nE0\nA0\nENDCHAR\nENDFONT\n")
+    seeds["small.bdf"] = b"\x04" + bdf
+    psf1 = bytes([0x36, 0x04, 0, 4]) + bytes((i * 37) & 0xFF for i in range(256 * 4))
+    seeds["small.psf1"] = b"\xc5" + psf1
+    psf2 = struct.pack("<4sIIIIIII", b"\x72\xb5\x4a\x86", 0, 32, 1, 128, 3, 3, 5)
+    psf2 += bytes((i * 11) & 0xFF for i in range(128 * 3))
+    psf2 += b"".join(bytes([c, 0xFF]) for c in range(128))
+    seeds["table.psf2"] = b"\x08" + psf2
+    import gzip
+    seeds["small.psf.gz"] = b"\x02" + gzip.compress(psf1)
+    for name in ["/usr/share/consolefonts/lat1-16.psf.gz", "/usr/share/consolefonts/Lat15-Terminus16.psf.gz"]:
+        if os.path.exists(name):
+            with open(name, "rb") as f:
+                seeds[os.path.basename(name)] = b"\x10" + f.read()
+    return seeds
+
+
+def text_seeds():
+    """UTF-8 texts and art, code page 437 art, broken sequences."""
+    return {
+        "utf8.txt": "Caf\u00e9 \u2013 \u201cquoted\u201d\r\nline \u2026 \u20ac5 \u0142\u00f3d\u017a\ttab\n".encode(),
+        "box.ans": "\x1b[1;34m\u250c\u2500\u2510\r\n\u2502\u263a\u2502\r\n\u2514\u2500\u2518\x1a".encode(),
+        "cp437.ans": bytes([0xC9, 0xCD, 0xBB, 13, 10, 0xBA, 0x01, 0xBA, 26]),
+        "broken.txt": b"ok \xc3 \xe2\x80 \xf0\x9f\x98\x80 \xed\xa0\x80 \xc0\xaf \xef\xbb\xbf",
+    }
+
+
+def machine_seeds():
+    """Programs for the machine: a kind byte (0 .COM, 1 .EXE of a header and
+    its image, 2 the compiled demo with (offset, byte) pairs over it; 80h adds
+    a /T:3), then the bytes."""
+    exit0 = bytes.fromhex("b8004ccd21")
+    def com(code):
+        return b"\x00" + bytes.fromhex(code) + exit0
+    # open NAME for reading, read 100 bytes to 300h, write them to handle 1
+    def readout(name):
+        return (b"\x00" + bytes.fromhex("ba4001b8003dcd2172118bc3b43fb96400ba0003cd2191b440bb0100cd21")
+                + exit0).ljust(0x40, b"\x90") + name + b"\x00"
+    header = b"MZ" + struct.pack("<HHHHHHHHHHHH", 100, 1, 0, 2, 0x10, 0xFFFF, 0, 0x100, 0, 0, 0, 0x1C)
+    return {
+        "exit": com(""),
+        "aam0": com("d400"),
+        "idiv": com("66ba0000008066 31c0 66bbffffffff 66f7fb".replace(" ", "")),
+        "prefixes": com("66" * 52 + "90"),
+        "far": com("66b8e0e6ffff66ffe0"),
+        "cr0": com("0f20c00c010f22c0"),
+        "lgdt": com("0f01160000"),
+        "mcbcycle": com("8cc8488ec026c60600004d26c7060300ffffb448bb1000cd21"),
+        "rep32": com("66b9ffffffff6631f667f3ac"),
+        "jmpself": com("ebfe"),
+        "keys": com("b90100b405cd16ebf8"),
+        "console": com("b440bb0100b9ffff31d2cd21ebf2"),
+        "seekwrite": com("b43cba2001cd218bd8b80242b9ff7fbaffffcd21b440b90100cd21ebec"),
+        "link": readout(b"LINK.TXT"),
+        "inside": readout(b"INSIDE.TXT"),
+        "nul": readout(b"NUL"),
+        "exe": b"\x01" + header + bytes.fromhex("b8004ccd21"),
+        "demo": b"\x02",
+        "demo_dumped": b"\x82",
+        "demo_header": b"\x02" + bytes.fromhex("000004ff0000080000"),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -181,7 +301,8 @@ def main():
     out = sys.argv[1]
     makers = {"pcx": pcx_seeds, "projfile": project_seeds, "crdfile": crd_seeds, "introread": introread_seeds,
               "sprite": sprite_seeds, "termkeys": termkeys_seeds, "compile": compile_seeds,
-              "program": program_seeds}
+              "program": program_seeds, "machine": machine_seeds, "picture": picture_seeds, "font": font_seeds,
+              "text": text_seeds, "modcheck": modcheck_seeds}
     for target in TARGETS:
         d = os.path.join(out, target)
         shutil.rmtree(d, ignore_errors=True)

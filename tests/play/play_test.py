@@ -190,6 +190,8 @@ def case_errors():
         (("--shot", "5"), 2, "Usage: qz play"),
         (("--frames", "DEMO"), 2, "Usage: qz play"),
         (("--dosbox", "--shot", "5", "x.png", "DEMO"), 2, "not with --dosbox"),
+        (("--timeout", "0", "--shot", "5", "x.png", "DEMO"), 2, "1 to 86400"),
+        (("--dosbox", "--timeout", "5", "DEMO"), 2, "not with --dosbox"),
         (("--shot", "5", "nodir/x.png", "DEMO"), 1, "can't write nodir/x.png"),
         (("NOPE",), 1, "can't open NOPE.EXE"),
         (("DEMO.QZ",), 1, "DEMO.QZ is no intro"),
@@ -218,7 +220,16 @@ def case_errors():
                        text=True, timeout=30)
     if r.returncode != 3 or "exit code 3: no card here" not in r.stderr:
         fail(f"a stub that exits with 3: status {r.returncode}, {r.stderr!r}")
-    print("errors: options, no intro, no file, an unprovided call, an exit code, no display")
+    # A stub that never ends: stopped at its limit of real time, with how far it got.
+    d = stubbed("forever", bytes.fromhex("ebfe"))
+    start = time.monotonic()
+    r = subprocess.run([qz, "play", "--dump", "50", "x.bin", "--timeout", "1", "DEMO"], cwd=d, env=headless_env,
+                       capture_output=True, text=True, timeout=30)
+    took = time.monotonic() - start
+    if r.returncode != 1 or "ran 1 s of real time without ending" not in r.stderr or "--timeout" not in r.stderr \
+            or took > 10:
+        fail(f"a stub that never ends, --timeout 1: status {r.returncode}, {took:.1f} s, {r.stderr!r}")
+    print("errors: options, no intro, no file, an unprovided call, an exit code, no display, the real-time limit")
 
 
 def window_pixels(env, win):

@@ -12,6 +12,8 @@
            in silence, and the video ends there; an intro that fails
   errors   options, names, files that can't be written, the progress line
            only on a terminal
+  browser  headless Chromium plays the .mp4 and the .webm to their end (every
+           frame, the sound decoded) and reads the GIF's 2/100 s delays
 
 usage: video_test.py QZ DEMODIR STUB CASE      (exit 77: skipped)
 """
@@ -130,6 +132,23 @@ def scaled_shot(n, w=W, h=H):
     return rgb[ys][:, xs]
 
 
+def stubbed(name, code):
+    """The demo intro in a directory of its own with its player stub replaced
+    by code (a tiny MZ program, padded to the stub's size so that the blocks
+    stay where the offset table says)."""
+    d = path(name)
+    os.mkdir(d)
+    size = 32 + len(code)
+    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
+                       0, 0x1C)
+    with open(path("DEMO.EXE"), "rb") as f:
+        intro = f.read()
+    stub = os.path.getsize(path("QZ.EXE"))
+    with open(os.path.join(d, "DEMO.EXE"), "wb") as f:
+        f.write((head.ljust(32, b"\0") + code).ljust(stub, b"\0") + intro[stub:])
+    return d
+
+
 def psnr(a, b):
     mse = np.mean((a.astype(float) - b.astype(float)) ** 2)
     return 99.0 if mse == 0 else 10 * np.log10(255 ** 2 / mse)
@@ -165,6 +184,13 @@ def case_probe():
             fail(f"{name} lasts {p['format']['duration']} s")
         if vcodec == "h264" and (v.get("color_space"), v.get("color_range")) != ("bt709", "tv"):
             fail(f"{name}: colours tagged {v.get('color_space')} {v.get('color_range')}")
+    with open(path("v.mp4"), "rb") as f:
+        mp4 = f.read()
+    if not 0 < mp4.find(b"moov") < mp4.find(b"mdat"):
+        fail("the .mp4's index is not before its data (it would not play while it downloads)")
+    modes = {name: os.stat(path(name)).st_mode & 0o777 for name in kinds}
+    if len(set(modes.values())) != 1:
+        fail(f"the files' permissions differ: {modes}")
     # every delay of the GIF 2/100 s: no viewer slows it down
     r = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-show_packets", path("v.gif")], capture_output=True,
                        text=True)
@@ -253,9 +279,10 @@ def case_end():
     with open(path("k.scr"), "rb") as f:
         scr = f.read()
     cury, curx = scr[4001], scr[4002]
-    video(10, "e.mkv", "--key", "30")
+    w, h = 640, 480  # small, for speed: the text screen's columns one to one, its rows 1.2 high
+    video(10, "e.mkv", "--key", "30", "--size", f"{w}x{h}")
     count, held, last = 0, 0, None
-    for f in frames("e.mkv"):
+    for f in frames("e.mkv", w, h):
         count += 1
         if last is not None and np.array_equal(f, last):
             held += 1
@@ -273,8 +300,8 @@ def case_end():
         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF)],
         np.uint8)
     cells = np.frombuffer(ansi, np.uint8).reshape(25, 80, 2)
-    ys = (2 * np.arange(H) + 1) * 400 // (2 * H)
-    xs = (2 * np.arange(W) + 1) * 640 // (2 * W)
+    ys = (2 * np.arange(h) + 1) * 400 // (2 * h)
+    xs = (2 * np.arange(w) + 1) * 640 // (2 * w)
     at = cells[ys // 16][:, xs // 8]  # each pixel's cell
     fg, bg = rgb[at[..., 1] & 15], rgb[at[..., 1] >> 4]
     isfg, isbg = np.all(last == fg, axis=2), np.all(last == bg, axis=2)
@@ -294,22 +321,21 @@ def case_end():
 
     # An intro that ends at once with a message: its text screen for 3 s,
     # its exit code and message passed on.
-    d = path("three")
-    os.mkdir(d)
-    for f in os.listdir(demodir):
-        shutil.copy(os.path.join(demodir, f), d)
-    code = bytes.fromhex("0e1fbb0100b90e00ba1400b440cd21b8034ccd21") + b"no card here\r\n"
-    size = 32 + len(code)
-    head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
-                       0, 0x1C)
-    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
-        f.write(head.ljust(32, b"\0") + code)
-    subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    d = stubbed("three", bytes.fromhex("0e1fbb0100b90e00ba1400b440cd21b8034ccd21") + b"no card here\r\n")
     r = play("--video", "10", "t.mkv", "DEMO", cwd=d)
     n = int(probe(os.path.join(d, "t.mkv"), "-count_frames")["streams"][0]["nb_read_frames"])
     if r.returncode != 3 or "exit code 3: no card here" not in r.stderr or not 210 <= n <= 212:
         fail(f"an intro that exits with 3: status {r.returncode}, {r.stderr!r}, {n} frames")
-    print(f"end: the ANSI screen and the cursor held {held} frames in silence; an exit code passed on")
+    # One that loops for ever, never waiting for the retrace nor making a
+    # sound: the whole video all the same, its sound silence.
+    d = stubbed("loop", bytes.fromhex("ebfe"))
+    r = play("--video", "2", "l.mkv", "DEMO", cwd=d)
+    p = probe(os.path.join(d, "l.mkv"), "-count_frames")
+    if r.returncode != 0 or r.stderr or int(p["streams"][0]["nb_read_frames"]) != 140 \
+            or abs(float(p["format"]["duration"]) - 2) > 0.001:
+        fail(f"an intro that loops: status {r.returncode}, {r.stderr!r}, {p['streams'][0]['nb_read_frames']} frames")
+    print(f"end: the ANSI screen and the cursor held {held} frames in silence; an exit code passed on; "
+          "a program that never waits")
 
 
 def case_errors():
@@ -332,6 +358,30 @@ def case_errors():
     left = [f for f in os.listdir(work) if f.startswith("x.")]
     if left:
         fail(f"files left by failed runs: {left}")
+    # A full disk: the message, and the device the name led to stays.
+    for name in ("full.mkv", "full.gif"):
+        os.symlink("/dev/full", path(name))
+        r = play("--video", "1", name, "DEMO")
+        if r.returncode != 1 or f"can't write {name}: No space left on device" not in r.stderr \
+                or not os.path.exists("/dev/full"):
+            fail(f"--video to /dev/full: status {r.returncode}, {r.stderr!r}")
+    # Without the FFmpeg libraries (one of them replaced by an empty file in
+    # a mount namespace of its own): what to install, status 2; a GIF needs none.
+    lib = "/usr/lib/x86_64-linux-gnu/libavcodec.so.59"
+    if os.getuid() == 0 and os.path.exists(lib) and shutil.which("unshare"):
+        r = subprocess.run(["unshare", "-m", "sh", "-c", f'mount --bind /dev/null {lib} && "$@"', "sh", qz, "play",
+                            "--video", "1", "nolib.mp4", "DEMO"], cwd=work, env=env, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode != 2 or "needs the FFmpeg libraries" not in r.stderr or "libavcodec59" not in r.stderr \
+                or os.path.exists(path("nolib.mp4")):
+            fail(f"without libavcodec: status {r.returncode}, {r.stderr!r}")
+        r = subprocess.run(["unshare", "-m", "sh", "-c", f'mount --bind /dev/null {lib} && "$@"', "sh", qz, "play",
+                            "--video", "1", "nolib.gif", "DEMO"], cwd=work, env=env, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode != 0 or not os.path.getsize(path("nolib.gif")):
+            fail(f"a GIF without libavcodec: status {r.returncode}, {r.stderr!r}")
+    else:
+        print("(the run without the FFmpeg libraries needs root and unshare: left out)")
     # A name is a file's name, never one of FFmpeg's protocols.
     video(0.2, "pipe:1.mkv")
     if not os.path.getsize(path("pipe:1.mkv")):
@@ -358,7 +408,69 @@ def case_errors():
     print("errors: seconds, kinds, sizes, mixed outputs, unwritable names, protocol names, the progress line")
 
 
+def case_browser():
+    import functools
+    import http.server
+    import threading
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export"))
+    import chromium
+    exe = chromium.find()
+    if not exe:
+        skip("Chromium is not installed (Debian package chromium)")
+    seconds = 1.5
+    for name in ("v.mp4", "v.webm", "v.gif"):
+        video(seconds, name)
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=work))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with open(path("index.html"), "w") as f:
+        f.write("<!DOCTYPE html><title>videos</title>")
+    browser = chromium.Browser(exe)
+    try:
+        browser.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        if not browser.waitfor("document.title == 'videos'"):
+            fail("Chromium did not open the page")
+        for name in ("v.mp4", "v.webm"):
+            got = json.loads(browser.evaluate("""(async () => {
+              const v = document.createElement('video');
+              v.muted = true;
+              v.src = '%s';
+              document.body.appendChild(v);
+              await new Promise((ok, no) => { v.onloadedmetadata = ok; v.onerror = () => no(String(v.error.message)); });
+              await v.play();
+              await new Promise(ok => { v.onended = ok; });
+              return JSON.stringify({duration: v.duration, w: v.videoWidth, h: v.videoHeight,
+                                     frames: v.getVideoPlaybackQuality().totalVideoFrames,
+                                     sound: v.webkitAudioDecodedByteCount});
+            })()""" % name, timeout=60))
+            if abs(got["duration"] - seconds) > 0.025 or (got["w"], got["h"]) != (W, H) \
+                    or got["frames"] != round(seconds * 70) or not got["sound"]:
+                fail(f"Chromium plays {name}: {got}")
+        got = json.loads(browser.evaluate("""(async () => {
+          const data = await (await fetch('v.gif')).arrayBuffer();
+          const d = new ImageDecoder({data, type: 'image/gif'});
+          await d.tracks.ready;
+          const durations = new Set();
+          for (let i = 0; i < d.tracks.selectedTrack.frameCount; i++) {
+            const f = await d.decode({frameIndex: i});
+            durations.add(f.image.duration);
+            f.image.close();
+          }
+          return JSON.stringify({frames: d.tracks.selectedTrack.frameCount, durations: [...durations]});
+        })()""", timeout=60))
+        if got != {"frames": round(seconds * 50), "durations": [20000]}:
+            fail(f"Chromium reads the GIF: {got}")
+    finally:
+        browser.close()
+        server.shutdown()
+    print("browser: Chromium plays the .mp4 and the .webm (every frame, the sound), the GIF's delays 20 ms")
+
+
 try:
-    {"probe": case_probe, "content": case_content, "end": case_end, "errors": case_errors}[case]()
+    {"probe": case_probe, "content": case_content, "end": case_end, "errors": case_errors,
+     "browser": case_browser}[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)

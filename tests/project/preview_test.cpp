@@ -3,8 +3,12 @@
 // directory is neither written nor changed, a compile that stops shows its
 // message as F9 does, and Esc or the intro's end gives back the editor's
 // screen as it was.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "host/pc/lineout.h"
@@ -198,6 +202,57 @@ TEST_F(preview, without_a_display_it_says_so_and_changes_nothing)
     fe.key(key_esc);
     makeintro();
     EXPECT_TRUE(fe.script.empty());
+}
+
+// The play runs in a child process: whatever happens to it, the editor
+// goes on with its work, shows what became of the play and removes the
+// temporary intro. Here the child is killed by a fault in mid-play.
+TEST_F(preview, a_play_that_dies_leaves_the_editor_as_it_was)
+{
+    screenstate before;
+    std::map<std::string, std::vector<uint8_t>> was;
+    snapshot(before, was);
+    fe.key(key_f5);
+    playfor(500);
+    fe.then([&] {
+        std::ifstream kids("/proc/self/task/" + std::to_string(getpid()) + "/children");
+        int pid = 0;
+        ASSERT_TRUE(kids >> pid) << "no child process plays the intro";
+        kill(pid, SIGSEGV);
+    });
+    playfor(500);
+    fe.then([&] {
+        EXPECT_EQ(celltext(0, 0, 40), "The play ended unexpectedly (signal 11).");
+        screenstate now = screennow();
+        for (int r = 1; r < 25; ++r)
+            EXPECT_EQ(now.text.ch[r], before.text.ch[r]) << "row " << r;
+        EXPECT_EQ(files(), was);
+        EXPECT_TRUE(scratchempty());
+    });
+    fe.key(key_esc);
+    makeintro();
+}
+
+// A player that the machine stops (here AAM 0, a divide error) leaves its
+// message; the editor and its project are as they were.
+TEST_F(preview, a_damaged_player_leaves_its_message)
+{
+    fs::remove(dir / "QZ.EXE");
+    std::vector<uint8_t> stub = dosprogram(64, 0);
+    stub[32] = 0xD4;
+    stub[33] = 0x00;
+    writefile((dir / "QZ.EXE").string(), std::string(stub.begin(), stub.end()));
+    std::map<std::string, std::vector<uint8_t>> was;
+    fe.then([&] { was = files(); });
+    fe.key(key_f5);
+    playfor(300);
+    fe.then([&] {
+        EXPECT_NE(rowtext(0).find("divide error"), std::string::npos) << rowtext(0);
+        EXPECT_EQ(files(), was);
+        EXPECT_TRUE(scratchempty());
+    });
+    fe.key(key_esc);
+    makeintro();
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ void int16()
     switch (r.R_AH) {
     case 0x00:
     case 0x10: {
-        int w;
-        while ((w = nextkey(enhanced)) < 0) {
+        int w = -1;
+        while (!vm_escaped() && (w = nextkey(enhanced)) < 0) {
             if (!vm.opts->realtime || !pc.fe) {
                 vm_unprovided("a key: the program waits for one (INT 16h) and none comes");
                 return;
@@ -163,6 +163,8 @@ void int16()
             if (vm.stopping)
                 return;
         }
+        if (vm.stopping)
+            return;
         pc.keys.pop_front();
         r.R_AX = (uint16_t)w;
         break;
@@ -172,6 +174,8 @@ void int16()
         int w = nextkey(enhanced);
         if (w < 0 && vm.opts->realtime && pc.fe)
             pc.fe->poll(0);  // a look for input without waiting: the frames pace the program and show it
+        if (vm_escaped())
+            return;
         w = nextkey(enhanced);
         frame_setflag(F_ZF, w < 0);
         if (w >= 0)
@@ -181,8 +185,10 @@ void int16()
     case 0x02: r.R_AL = pc.bda[0x17]; break;
     case 0x12: r.R_AX = pc.bda[0x17]; break;
     case 0x05:
-        host_pushkey(r.R_CX);
-        r.R_AL = 0;
+        // the BIOS's buffer holds 15 keys: AL=1 when it is full
+        r.R_AL = pc.keys.size() >= bios_keys;
+        if (!r.R_AL)
+            host_pushkey(r.R_CX);
         break;
     default: unprovided(0x16); break;
     }
@@ -226,7 +232,13 @@ void frame_setflag(uint16_t flag, bool on)
 
 void bios_tty(uint8_t c)
 {
-    vm.result.console += (char)c;
+    // what the program wrote, its last 64 KB at least
+    std::string& out = vm.result.console;
+    if (out.size() >= 2 * console_kept)
+        out.erase(0, out.size() - console_kept);
+    out += (char)c;
+    ++vm.extra;  // a character takes a cycle, so that no run writes without end in no time
+    ++vm.hostwork;
     if (biosvideomode() == mode_vga256)
         return;  // the graphics mode's text is not drawn
     uint8_t* t = activetext();

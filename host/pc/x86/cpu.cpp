@@ -16,6 +16,7 @@
 // what it pushes, as a 386 keeps them in real mode; a coprocessor
 // instruction other than those that look for one ends the run.
 #include <cstring>
+#include <string>
 
 #include "host/pc/ports.h"
 #include "host/pc/x86/x86.h"
@@ -173,7 +174,7 @@ __attribute__((noinline)) unsigned memio_slow(u32 addr, u32* val, unsigned type)
 }
 
 // What codecheck does with an instruction, by its first byte.
-enum opkind : uint8_t { op_plain, op_prefix, op_pushf, op_string, op_fpu };
+enum opkind : uint8_t { op_plain, op_prefix, op_pushf, op_string, op_fpu, op_twobyte, op_aam, op_idiv };
 opkind opkinds[256];
 
 void classify()
@@ -185,6 +186,17 @@ void classify()
         opkinds[s] = op_string;
     for (int f = 0xD8; f <= 0xDF; ++f)
         opkinds[f] = op_fpu;
+    opkinds[0x0F] = op_twobyte;
+    opkinds[0xD4] = op_aam;
+    opkinds[0xF7] = op_idiv;
+}
+
+// Where the instruction being looked at is.
+std::string here()
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X:%04X", regs().R_CS, (unsigned)regs().R_IP);
+    return buf;
 }
 
 // The coprocessor instructions a program uses to look for one: FNINIT,
@@ -209,22 +221,23 @@ unsigned fpulength(uint8_t modrm)
 // A coprocessor instruction at at (its opcode after i prefix bytes): one that
 // looks for a coprocessor is passed over, as without one it does nothing;
 // true then. Any other ends the run.
-bool fpu(uint32_t at, unsigned i, uint8_t op, uint8_t modrm)
+bool fpu(unsigned i, uint8_t op, uint8_t modrm)
 {
     if (looksforfpu(op, modrm)) {
         regs().R_EIP = (regs().R_EIP + i + 1 + fpulength(modrm)) & 0xFFFF;
         return true;
     }
     char what[128];
-    std::snprintf(what, sizeof what, "an instruction of the coprocessor (%02Xh %02Xh at %04X:%04Xh): the machine has none",
-                  op, modrm, regs().R_CS, (unsigned)(at - regs().R_CS_BASE) & 0xFFFF);
+    std::snprintf(what, sizeof what, "an instruction of the coprocessor (%02Xh %02Xh at %sh): the machine has none",
+                  op, modrm, here().c_str());
     vm_unprovided(what);
     return false;
 }
 
-// The corrections of the instruction before: its repetitions counted, the
-// flags it pushed completed.
-void settle()
+// The corrections of the instruction before: its repetitions counted (a
+// piece of a longer one resumed unless it faulted), the flags it pushed
+// completed.
+void settle(bool faulted = false)
 {
     x86emu_regs_t& r = regs();
     if (vm.reppending) {
@@ -232,6 +245,17 @@ void settle()
         uint32_t done = vm.repcount - left;
         vm.extra += done ? done - 1 : 0;
         vm.reppending = false;
+        if (vm.repbeyond) {
+            // a piece of a longer repetition: the rest again from its start,
+            // unless its condition ended it
+            const bool ended = left != 0 || (vm.repuntil >= 0 && ((r.R_FLG & F_ZF) != 0) == (vm.repuntil == 1));
+            r.R_ECX = left + vm.repbeyond;
+            if (!ended && !faulted) {
+                r.R_EIP = vm.repstart;
+                vm.repcut = true;
+            }
+            vm.repbeyond = 0;
+        }
     }
     if (vm.pushfpending) {
         uint32_t at = r.R_SS_BASE + r.R_SP;
@@ -240,7 +264,22 @@ void settle()
     }
 }
 
-bool look(uint32_t at, const uint8_t* code);
+bool look(const uint8_t* code);
+
+// The bytes of code at CS:EIP that look() may read (15 prefixes at most,
+// then an opcode of two bytes and its ModR/M byte), through the memory
+// handler's map (the first page, the frame buffer, the ROM, wrapping at
+// 1 MB); EIP is at most FFFFh here.
+constexpr unsigned codebytes = 18;
+
+const uint8_t* fetch(uint32_t at, uint8_t* buf)
+{
+    if (at >= 0x1000 && (uint64_t)at + codebytes <= sizeof pc.ram)
+        return pc.ram + at;
+    for (unsigned i = 0; i < codebytes; ++i)
+        buf[i] = (uint8_t)readbytes(at + i, 1);
+    return buf;
+}
 
 int codecheck(x86emu_t* e)
 {
@@ -249,25 +288,36 @@ int codecheck(x86emu_t* e)
         settle();
     if (vm.stopping)
         return 1;
-    if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
-        bios_service((uint8_t)r.R_EIP);
-        return vm.stopping ? 1 : 0;
+    if (vm.repcut || vm.hostwork >= cpu_slicework) {
+        vm.repcut = false;
+        vm.hostwork = 0;
+        return 1;  // the slice ends between the pieces, or after much work
     }
     for (;;) {
-        uint32_t at = r.R_CS_BASE + r.R_EIP;
-        if (at + 16 > sizeof pc.ram)
-            return 0;
-        const uint8_t* code = pc.ram + at;
+        if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
+            bios_service((uint8_t)r.R_EIP);
+            return vm.stopping ? 1 : 0;
+        }
+        if (r.R_EIP > 0xFFFF) {
+            char what[128];
+            std::snprintf(what, sizeof what, "ran to %04X:%08Xh, past the end of its code segment (a general protection fault)",
+                          r.R_CS, (unsigned)r.R_EIP);
+            vm_fault(what);
+            return 1;
+        }
+        uint8_t buf[codebytes];
+        const uint32_t at = (uint32_t)(((uint64_t)r.R_CS_BASE + r.R_EIP) & 0xFFFFF);
+        const uint8_t* code = fetch(at, buf);
         if (opkinds[code[0]] == op_plain)
             return 0;
-        if (!look(at, code))
+        if (!look(code))
             return vm.stopping || r.R_TSC >= vm.emu->max_instr ? 1 : 0;
     }
 }
 
 // The host memory of linear bytes [a, a + n), when they lie in pages that
 // follow each other in one buffer; null otherwise.
-uint8_t* span(uint32_t a, uint32_t n)
+uint8_t* span(uint64_t a, uint32_t n)
 {
     if (a + n > 0x100000 || n == 0)
         return nullptr;
@@ -299,7 +349,7 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
         return true;
     };
     // DS:SI or the override's segment, when it does not wrap
-    auto source = [&]() -> const uint8_t* { return r.R_SI + n > 0x10000 ? nullptr : span(r.seg[seg].base + r.R_SI, n); };
+    auto source = [&]() -> const uint8_t* { return r.R_SI + n > 0x10000 ? nullptr : span((uint64_t)r.seg[seg].base + r.R_SI, n); };
     if (op == 0x6E || op == 0x6F) {
         const uint8_t* src = source();
         if (!src)
@@ -314,7 +364,7 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
     }
     if (r.R_DI + n > 0x10000)
         return false;
-    uint8_t* dst = span(r.R_ES_BASE + r.R_DI, n);
+    uint8_t* dst = span((uint64_t)r.R_ES_BASE + r.R_DI, n);
     if (!dst)
         return false;
     if (op == 0xA4 || op == 0xA5) {
@@ -343,15 +393,61 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
 // count or its flags will be seen to, or it was done here and the run is to
 // stop for the slice's end), true when it was passed over or done and the
 // next one is to be looked at.
-bool look(uint32_t at, const uint8_t* code)
+// A divide error (INT 0) as a 386 raises it: the return address is the
+// instruction's, so that a handler sees where it happened.
+bool dividefault()
+{
+    cpu_interrupt(0);
+    return true;
+}
+
+uint32_t reg32(unsigned i)
+{
+    const x86emu_regs_t& r = regs();
+    const uint32_t v[8] = {r.R_EAX, r.R_ECX, r.R_EDX, r.R_EBX, r.R_ESP, r.R_EBP, r.R_ESI, r.R_EDI};
+    return v[i & 7];
+}
+
+// The instructions of protected mode: a write of CR0 that sets PE, LMSW, and
+// the loads of descriptor tables end the run, as the machine is a PC in
+// real mode only.
+void realmode(uint8_t op, uint8_t modrm)
+{
+    const unsigned reg = modrm >> 3 & 7;
+    const char* what = nullptr;
+    if (op == 0x22 && reg == 0 && (reg32(modrm) & 1))
+        what = "protected mode (MOV CR0";
+    else if (op == 0x01 && reg == 6)
+        what = "protected mode (LMSW";
+    else if (op == 0x01 && (reg == 2 || reg == 3))
+        what = reg == 2 ? "a descriptor table (LGDT" : "a descriptor table (LIDT";
+    else if (op == 0x00 && (reg == 2 || reg == 3))
+        what = reg == 2 ? "a descriptor table (LLDT" : "a task register (LTR";
+    if (what)
+        vm_unprovided(std::string(what) + " at " + here() + ")");
+}
+
+// A repeated string instruction with 32-bit addresses runs in pieces of at
+// most this many repetitions, each ending the slice, as a 386 lets
+// interrupts in between them: no one instruction holds the host for long.
+constexpr uint32_t reppiece = 10000;
+
+// An instruction that is more than plain: false when it is done with (its
+// count or its flags will be seen to, or it was done here and the run is to
+// stop for the slice's end), true when it was passed over or done and the
+// next one is to be looked at.
+bool look(const uint8_t* code)
 {
     x86emu_regs_t& r = regs();
     opkind k = opkinds[code[0]];
-    bool rep = false, a32 = false, o32 = false;
+    bool rep = false, repne = false, a32 = false, o32 = false;
     int i = 0, seg = R_DS_INDEX;
-    while (k == op_prefix && i < 14) {
+    while (k == op_prefix && i < 15) {
         uint8_t p = code[i++];
-        rep = rep || p == 0xF2 || p == 0xF3;
+        if (p == 0xF2 || p == 0xF3) {
+            rep = true;
+            repne = p == 0xF2;
+        }
         a32 = a32 != (p == 0x67);
         o32 = o32 != (p == 0x66);
         switch (p) {
@@ -363,7 +459,12 @@ bool look(uint32_t at, const uint8_t* code)
         case 0x65: seg = R_GS_INDEX; break;
         default: break;
         }
-        k = opkinds[code[i]];
+        if (i < 15)
+            k = opkinds[code[i]];
+    }
+    if (k == op_prefix) {
+        vm_fault("ran an instruction longer than 15 bytes at " + here() + ", which a 386 refuses (a general protection fault)");
+        return false;
     }
     switch (k) {
     case op_string:
@@ -375,12 +476,46 @@ bool look(uint32_t at, const uint8_t* code)
             vm.reppending = true;
             vm.rep32 = a32;
             vm.repcount = a32 ? r.R_ECX : r.R_CX;
+            vm.repbeyond = 0;
+            if (a32 && r.R_ECX > reppiece) {
+                vm.repbeyond = r.R_ECX - reppiece;
+                vm.repcount = r.R_ECX = reppiece;
+                vm.repstart = r.R_EIP;
+                // CMPS and SCAS end early on their condition
+                const bool compares = (code[i] & 0xF6) == 0xA6;
+                vm.repuntil = !compares ? -1 : repne ? 1 : 0;
+            }
         }
         return false;
     case op_pushf: vm.pushfpending = true; return false;
-    case op_fpu: return fpu(at, (unsigned)i, code[i], code[i + 1]);
+    case op_fpu: return fpu((unsigned)i, code[i], code[i + 1]);
+    case op_twobyte: realmode(code[i + 1], code[i + 2]); return false;
+    case op_aam: return code[i + 1] == 0 && dividefault();
+    case op_idiv: {
+        // The one quotient that libx86emu's division would take the host down
+        // with (the lowest number by -1); every divisor overflows it on a 386.
+        const bool lowest = o32 ? r.R_EDX == 0x80000000u && r.R_EAX == 0 : r.R_DX == 0x8000 && r.R_AX == 0;
+        return (code[i + 1] >> 3 & 7) == 7 && lowest && dividefault();
+    }
     default: return false;
     }
+}
+
+// A fault that libx86emu raises with an error code (a general protection
+// fault: an offset past FFFFh) is entered as a 386 enters it in real mode,
+// without one: the frame is the return address and the flags only.
+int faulted(x86emu_t*, u8 vector, unsigned type)
+{
+    if (!(type & INTR_MODE_ERRCODE))
+        return 0;
+    settle(true);
+    x86emu_regs_t& r = regs();
+    if (type & INTR_MODE_RESTART) {
+        setseg(R_CS_INDEX, r.saved_cs);
+        r.R_EIP = r.saved_eip;
+    }
+    cpu_interrupt(vector);
+    return 1;
 }
 
 void mappages()
@@ -411,8 +546,11 @@ void cpu_open()
     vm.emu = x86emu_new(0, 0);
     x86emu_set_memio_handler(vm.emu, memio);
     x86emu_set_code_handler(vm.emu, codecheck);
+    x86emu_set_intr_handler(vm.emu, faulted);
     vm.extra = 0;
-    vm.reppending = vm.pushfpending = false;
+    vm.reppending = vm.pushfpending = vm.repcut = false;
+    vm.hostwork = 0;
+    vm.repbeyond = 0;
 }
 
 void cpu_close()

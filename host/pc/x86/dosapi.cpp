@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "host/pc/dos.h"
@@ -44,6 +45,26 @@ struct mcb {
 };
 
 bool chainok(mcb m) { return m.kind() == 'M' || m.kind() == 'Z'; }
+
+// The chain as DOS can walk it: from the first block up, each an 'M' or the
+// last a 'Z', each past the one before and all below the top. One that is
+// not (the program wrote over a block's header) is error 7, and no walk of
+// it ever loops.
+bool chainsound()
+{
+    uint32_t seg = firstmcb;
+    for (;;) {
+        mcb m{(uint16_t)seg};
+        if (!chainok(m))
+            return false;
+        uint32_t next = seg + m.size() + 1u;
+        if (next > memtop + 1u)
+            return false;
+        if (m.kind() == 'Z')
+            return true;
+        seg = next;  // past seg: the walk ends within A000h steps
+    }
+}
 
 // Free blocks next to each other become one.
 void coalesce()
@@ -111,6 +132,20 @@ uint16_t allocate(uint16_t paras, uint16_t owner)
     return 0;
 }
 
+// What a run may add to the folder (and to the files kept in memory): past
+// it the disk is full.
+constexpr uint64_t diskbudget = 64ull << 20;
+
+// The end that a file of size bytes may reach within the budget.
+uint64_t roomto(uint64_t size) { return size + (diskbudget - std::min(diskbudget, vm.diskused)); }
+
+// A file of size bytes now ends at end: what it grew takes from the budget.
+void grown(uint64_t size, uint64_t end)
+{
+    if (end > size)
+        vm.diskused += end - size;
+}
+
 x86emu_regs_t& r() { return regs(); }
 void ok() { frame_setflag(F_CF, false); }
 void fail(uint16_t error)
@@ -151,6 +186,21 @@ bool iscaptured(const std::string& name)
     return std::find(c.begin(), c.end(), name) != c.end();
 }
 
+// A DOS device's name: NUL and CON are there (a file that is no file); the
+// others end the run. False when the run ends.
+bool device(const std::string& name, dosfile& f)
+{
+    int d = dos_device(name.c_str());
+    if (d > 2) {
+        vm_unprovided("the device " + name.substr(0, name.find('.')) + " (INT 21h function " +
+                      (r().R_AH == 0x3C ? "3Ch" : "3Dh") + ")");
+        return false;
+    }
+    f.device = d;
+    f.used = d != 0;
+    return true;
+}
+
 int freehandle()
 {
     for (int h = 5; h < 20; ++h)
@@ -172,9 +222,11 @@ void create()
     dosfile& f = vm.files[h];
     f = dosfile{};
     f.name = name;
-    if (iscaptured(name))
+    if (!device(name, f))
+        return;
+    if (!f.device && iscaptured(name))
         f.capture = true;
-    else {
+    else if (!f.device) {
         auto* nf = new dos_newfile;
         if (!dos_create(*nf, name.c_str())) {
             delete nf;
@@ -201,17 +253,28 @@ void open()
     int h = freehandle();
     if (h < 0)
         return fail(err_toomany);
+    dosfile dev;
+    if (!device(name, dev))
+        return;
+    if (dev.device) {
+        dev.name = name;
+        vm.files[h] = dev;
+        r().R_AX = (uint16_t)h;
+        return ok();
+    }
     FILE* fp = nullptr;
-    if (self && !vm.opts->programpath.empty())
+    if (self && !vm.opts->programpath.empty()) {
         fp = mode == 0 ? std::fopen(vm.opts->programpath.c_str(), "rb") : nullptr;
-    else
-        fp = dos_fopen(name.c_str(), mode == 0 ? "rb" : "r+b");
+        errno = EACCES;
+    } else
+        fp = dos_fopenbeneath(name.c_str(), mode != 0);
     if (!fp)
-        return fail(dos::access(name.c_str(), 0) == 0 ? err_denied : err_nofile);
+        return fail(errno == ENOENT ? err_nofile : err_denied);  // a link out of the folder: denied
     dosfile& f = vm.files[h];
     f = dosfile{};
     f.used = true;
     f.f = fp;
+    f.size = filelength(fp);
     f.name = name;
     r().R_AX = (uint16_t)h;
     ok();
@@ -222,6 +285,7 @@ void closefile(dosfile& f, bool keep)
     if (f.capture) {
         if (keep && vm.opts->onclose)
             vm.opts->onclose(f.name, f.data);
+    } else if (f.device) {
     } else if (f.created) {
         auto* nf = static_cast<dos_newfile*>(f.newfile);
         if (keep)
@@ -256,9 +320,15 @@ void read()
     dosfile* f = file(r().R_BX);
     if (!f)
         return fail(err_handle);
+    if (f->device == dev_con) {
+        vm_unprovided("INT 21h function 3Fh from the console (CON)");
+        return;
+    }
     std::vector<uint8_t> buf(n);
     size_t got;
-    if (f->capture) {
+    if (f->device == dev_nul)
+        got = 0;
+    else if (f->capture) {
         got = f->pos < f->data.size() ? std::min<size_t>(n, f->data.size() - f->pos) : 0;
         std::memcpy(buf.data(), f->data.data() + f->pos, got);
         f->pos += got;
@@ -271,6 +341,7 @@ void read()
     }
     for (size_t i = 0; i < got; ++i)
         wr8(at + (uint32_t)i, buf[i]);
+    vm.hostwork += got;
     r().R_AX = (uint16_t)got;
     ok();
 }
@@ -282,40 +353,65 @@ void write()
     std::vector<uint8_t> buf(n);
     for (size_t i = 0; i < n; ++i)
         buf[i] = rd8(at + (uint32_t)i);
+    vm.hostwork += n;
     uint16_t h = r().R_BX;
-    if (h == 1 || h == 2) {
-        if (h == 2 || !vm.opts->stdout_nul)
+    if (h <= 2) {  // the console, as each of the three is (standard output may be sent to NUL)
+        if (h != 1 || !vm.opts->stdout_nul)
             for (uint8_t c : buf)
                 bios_tty(c);
         r().R_AX = n;
         return ok();
     }
     if (h < 5) {
-        vm_unprovided("INT 21h function 40h to the serial port or the printer (handle " + std::to_string(h) + ")");
+        vm_unprovided(std::string("INT 21h function 40h to ") + (h == 3 ? "the serial port" : "the printer") + " (handle " +
+                      std::to_string(h) + ")");
         return;
     }
     dosfile* f = file(h);
     if (!f)
         return fail(err_handle);
+    if (f->device) {
+        if (f->device == dev_con)
+            for (uint8_t c : buf)
+                bios_tty(c);
+        r().R_AX = n;
+        return ok();
+    }
+    // What grows the file takes from the budget: past it the disk is full
+    // (fewer bytes written; writing nothing, which sets the file's end at
+    // the position, fails).
+    const uint64_t pos = f->capture ? f->pos : (uint64_t)std::max<off_t>(0, ftello(f->f));
+    const uint64_t size = f->capture ? f->data.size() : f->size, cap = roomto(size);
+    const uint32_t fits = pos + n <= cap ? n : pos < cap ? (uint32_t)(cap - pos) : 0;
+    if (n == 0 && pos > cap)
+        return fail(err_denied);
+    if (n && !fits) {
+        r().R_AX = 0;
+        return ok();
+    }
+    grown(size, pos + fits);
     if (f->capture) {
         if (n == 0)
             f->data.resize(f->pos);
         else {
-            if (f->data.size() < f->pos + n)
-                f->data.resize(f->pos + n);
-            std::memcpy(f->data.data() + f->pos, buf.data(), n);
-            f->pos += n;
+            if (f->data.size() < f->pos + fits)
+                f->data.resize(f->pos + fits);
+            std::memcpy(f->data.data() + f->pos, buf.data(), fits);
+            f->pos += fits;
         }
     } else if (n == 0) {
         std::fflush(f->f);
         if (ftruncate(fileno(f->f), ftello(f->f)) != 0)
             return fail(err_denied);
-    } else if (std::fwrite(buf.data(), 1, n, f->f) != n) {
+        f->size = pos;
+    } else if (std::fwrite(buf.data(), 1, fits, f->f) != fits) {
         std::clearerr(f->f);
+        f->size = filelength(f->f);
         r().R_AX = 0;  // a full disk: DOS reports fewer bytes, not an error
         return ok();
-    }
-    r().R_AX = n;
+    } else
+        f->size = std::max(size, pos + fits);
+    r().R_AX = (uint16_t)(n ? fits : 0);
     ok();
 }
 
@@ -329,7 +425,9 @@ void seek()
     if (how > 2)
         return fail(err_function);
     int64_t pos;
-    if (f->capture) {
+    if (f->device)
+        pos = 0;
+    else if (f->capture) {
         int64_t from = how == 0 ? 0 : how == 1 ? (int64_t)f->pos : (int64_t)f->data.size();
         pos = from + off;
         if (pos < 0)
@@ -349,6 +447,8 @@ void memory(uint8_t fn)
 {
     uint16_t seg = r().R_ES;
     mcb m{};
+    if (!chainsound())
+        return fail(err_mcb);
     if (fn == 0x48) {
         uint16_t got = allocate(r().R_BX, vm.psp);
         if (!got) {
@@ -602,6 +702,7 @@ bool dos_load()
     x.R_EBP = 0x091C;
     x.R_EFLG = 0x7202;
     vm.breakcheck = 1;
+    vm.diskused = 0;
     for (auto& file : vm.files)
         file = dosfile{};
     return true;

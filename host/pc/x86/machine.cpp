@@ -4,6 +4,7 @@
 #include "host/pc/x86/machine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "host/pc/dma.h"
@@ -29,8 +30,16 @@ constexpr int64_t maxbehind_us = 250000;
 // takes up the time, and the program wakes once a frame, not twice.
 constexpr int64_t slack_us = 2000;
 
+// Ahead of the real clock by more than this between slices (a program
+// that never waits for the retrace), the run waits for it; the frontend is
+// polled at least this often whatever the program does.
+constexpr int64_t pollevery_us = 20000;
+constexpr int64_t farahead_us = 50000;
+
+}  // namespace
+
 // An Esc waiting for the program ends the run (escstops).
-bool escaped()
+bool vm_escaped()
 {
     if (!vm.opts->escstops)
         return false;
@@ -44,6 +53,11 @@ bool escaped()
         }
     return false;
 }
+
+namespace {
+
+// escaped() within the machine's own code
+bool escaped() { return vm_escaped(); }
 
 // The virtual clock ahead of the real one: wait for it (input comes
 // meanwhile); far behind, take the real clock's time as the new start. A
@@ -68,6 +82,27 @@ void pace()
             pc.fe->poll(ms);
         else
             host_wait(ms);
+    }
+}
+
+// Between slices: the frontend polled on the real clock (its Esc and its
+// close whatever the program does), and a run far ahead of the real clock
+// waits for it.
+uint64_t lastpoll_us;
+
+void lookout()
+{
+    const uint64_t real = pc.fe->now_us();
+    if (real - lastpoll_us >= (uint64_t)pollevery_us) {
+        lastpoll_us = real;
+        pc.fe->poll(0);
+    }
+    if (escaped())
+        return;
+    const int64_t ahead = (int64_t)((vm_now_ns() - vm.virt0_ns) / 1000) - (int64_t)(real - vm.real0_us);
+    if (ahead > farahead_us) {
+        pace();
+        lastpoll_us = pc.fe->now_us();
     }
 }
 
@@ -101,12 +136,43 @@ void sound(bool all)
 
 uint64_t vm_now_ns() { return vm.base_ns + cpu_cycles() * machine_ns_per_cycle; }
 
+namespace {
+
+uint64_t realms()
+{
+    using namespace std::chrono;
+    return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The run's limit of real time reached: how far it got.
+void overtime(uint64_t ms)
+{
+    char buf[160];
+    const uint64_t at = vm_now_ns() / 1000000;
+    std::snprintf(buf, sizeof buf, "ran %g s of real time without ending, and got to %llu.%03llu s of its own time",
+                  (double)ms / 1000, (unsigned long long)(at / 1000), (unsigned long long)(at % 1000));
+    vm.result.end = machine_overtime;
+    vm.result.message = buf;
+    vm.stopping = true;
+}
+
+}  // namespace
+
 void vm_unprovided(const std::string& what)
 {
     if (vm.stopping)
         return;
     vm.result.end = machine_unprovided;
     vm.result.message = "asked for " + what + ", which the machine does not provide";
+    vm.stopping = true;
+}
+
+void vm_fault(const std::string& what)
+{
+    if (vm.stopping)
+        return;
+    vm.result.end = machine_fault;
+    vm.result.message = what;
     vm.stopping = true;
 }
 
@@ -154,6 +220,8 @@ machineresult machine_run(const machineopts& opts)
         vm.result.masks_before[1] = pics[1].imr;
         vm.virt0_ns = 0;
         vm.real0_us = pc.fe ? pc.fe->now_us() : 0;
+        lastpoll_us = vm.real0_us;
+        const uint64_t start_ms = opts.timeout_ms ? realms() : 0;
         while (!vm.stopping) {
             if ((regs().R_FLG & F_IF) && pic_pending())
                 cpu_interrupt(pic_acknowledge());
@@ -173,8 +241,12 @@ machineresult machine_run(const machineopts& opts)
                 vm.result.message = "ran until the time limit";
                 vm.stopping = true;
             }
-            if (opts.realtime && pc.fe)
-                escaped();
+            if (opts.timeout_ms && !vm.stopping && realms() - start_ms >= opts.timeout_ms)
+                overtime(opts.timeout_ms);
+            if (opts.realtime && pc.fe && !vm.stopping)
+                lookout();
+            while (pc.keys.size() > bios_keys)
+                pc.keys.pop_back();  // a full buffer takes no more
         }
         sound(true);
         dos_closeall(vm.result.end == machine_exited || vm.result.end == machine_finished);

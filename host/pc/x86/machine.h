@@ -31,6 +31,7 @@ struct machineopts {
     bool realtime = false;     // paced against the frontend's clock, which shows it and gives the keys
     bool escstops = false;     // an Esc key ends the run at once (not given to the program)
     uint64_t limit_ns = 0;     // the run ends when the virtual clock passes this (0: no end)
+    uint64_t timeout_ms = 0;   // the run ends after this much real time (0: no end; a run paced by a frontend has none)
     // Files the program creates under these DOS names stay in memory, not in
     // the directory; each is handed over when the program closes it.
     std::vector<std::string> captured;
@@ -48,13 +49,15 @@ enum machineend {
     machine_timeout,     // the virtual clock reached limit_ns
     machine_cantload,    // the program could not be read or loaded (message)
     machine_unprovided,  // the program asked for something the machine does not provide (message)
+    machine_fault,       // the program did what a 386 refuses (message)
+    machine_overtime,    // the run reached its limit of real time (message)
 };
 
 struct machineresult {
     machineend end;
     int exitcode = 0;
     std::string message;   // what ended the run, when not the program ("asked for ...")
-    std::string console;   // what the program wrote to standard output and standard error
+    std::string console;   // what the program wrote to standard output and standard error (its last 64 KB at least)
     uint64_t instructions = 0, cycles = 0, ns = 0;
     // What the program left behind, against how it found the machine: the
     // interrupt masks of both controllers, the hardware interrupts' vectors

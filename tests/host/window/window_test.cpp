@@ -146,6 +146,19 @@ struct windowtest : pcfixture {
 using graphicswindow = windowtest;
 using pcwindow = windowtest;
 
+// The close of a window opened for graphics from a terminal ends what it
+// shows, as Esc does (F5's play, a picture), not the program with the
+// editor's work.
+TEST_F(windowtest, closing_a_graphics_window_is_an_esc)
+{
+    open(true);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    w->poll(0);
+    EXPECT_EQ(takekeys(), std::vector<uint16_t>{key_esc});
+}
+
 }  // namespace
 
 TEST_F(graphicswindow, the_frame_buffer_shows_through_the_dac_at_a_whole_multiple_of_4_to_3)

@@ -13,12 +13,12 @@
 // variable (empty: none) instead of the card's; --nul sends standard output
 // to NUL; --wav writes the line out of the whole run, then --quiet seconds of
 // silence (TRUN's wait after the program); --limit ends the run at that
-// virtual time (default 600 s).
+// virtual time (default 600 s); every run ends after 60 s of real time.
 //
 // Status: 0 when the program ended by itself (its exit code is in the
 // record), 124 at the time limit, 1 with a message on standard error when it
-// could not be run or asked for what the machine does not provide, 2 for a
-// wrong command line.
+// could not be run, asked for what the machine does not provide, faulted or
+// ran out of real time, 2 for a wrong command line.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     if (i + 1 < argc)
         m.tail = argv[i + 1];
     m.limit_ns = (uint64_t)(limit * 1e9);
+    m.timeout_ms = 60000;  // as qz play's
     std::vector<int16_t> samples;
     if (!wav.empty())
         m.sound_out = [&](const std::vector<int16_t>& s) { samples.insert(samples.end(), s.begin(), s.end()); };
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         pc.keys.push_back(k);
     machineresult r = machine_run(m);
 
-    if (r.end == machine_cantload || r.end == machine_unprovided) {
+    if (r.end == machine_cantload || r.end == machine_unprovided || r.end == machine_fault || r.end == machine_overtime) {
         std::fprintf(stderr, "qzmachine: %s %s\n", m.program.c_str(), r.message.c_str());
         return 1;
     }
