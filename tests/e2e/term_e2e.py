@@ -506,6 +506,19 @@ def open_table(t):
     wait_for("the coordinate table", lambda: "32   48   64" in t.rowtext(2))
 
 
+def need_display():
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
+        raise SystemExit(SKIP)
+
+
+def font_table(r):
+    """The run's qz at the coordinate table of a FONT.PCX; the table's rows."""
+    write_pcx(os.path.join(r.work, "FONT.PCX"))
+    open_table(r.t)
+    return text_of(r.t.screen())
+
+
 def own_display():
     """Xvfb on a display of our own: its name, the process, the environment
     of programs on it, and a finder of qz's window there (None without one)."""
@@ -568,12 +581,8 @@ def case_graphics(qz):
 
     r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
     try:
-        time.sleep(0.3)
-        check(xvfb.poll() is None, "Xvfb did not start")
-        write_pcx(os.path.join(r.work, "FONT.PCX"))
         t = r.t
-        open_table(t)
-        table = text_of(t.screen())
+        table = font_table(r)
         t.literal("a")
         wid = wait_for("the graphics window", window)
         # Spoil the terminal's screen behind the program's back.
@@ -633,18 +642,13 @@ def case_picks(qz):
     # Six cells picked with the mouse in the graphics window, each click made
     # as soon as the window shows, with the machine busy beside it: every
     # click counts, the program stays, the table holds the six cells.
-    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
-        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
-        raise SystemExit(SKIP)
+    need_display()
     display, xvfb, xenv, window = own_display()
     busy = busy_loops(8)
     r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
     try:
-        time.sleep(0.3)
-        check(xvfb.poll() is None, "Xvfb did not start")
-        write_pcx(os.path.join(r.work, "FONT.PCX"))
         t = r.t
-        open_table(t)
+        font_table(r)
 
         picks = [(ord("A") + i, 17 + 45 * i, 11 + 31 * i) for i in range(6)]
         for n, (ch, px, py) in enumerate(picks):
@@ -1056,9 +1060,7 @@ def case_libtext(qz):
     # configuration). Its lines come after the end, on the shell's screen.
     demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
     stub = os.path.join(os.path.dirname(qz), "QZ.EXE")
-    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
-        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
-        raise SystemExit(SKIP)
+    need_display()
     if not os.path.exists(stub):
         print("SKIP: the player stub is not built")
         raise SystemExit(SKIP)
