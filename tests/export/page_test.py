@@ -11,9 +11,9 @@
            the browser told it is offline) plays: nothing but the file itself
            is asked for
   play     the page played: no sound before a click, then the sound through
-           its audio graph (an analyser reads it, not silence) at about the
-           line out's rate at most, sample for sample what qz play --wav
-           records, at most 70 frames a second; a key ends the intro, its
+           its audio graph (an analyser reads it, not silence), sample for
+           sample what qz play --wav records, paced (not run ahead at the
+           machine's speed); a key ends the intro, its
            ANSI screen shows, Replay plays it again; an intro that asks for
            what the machine lacks: the page names it
   errors   the command's errors: no machine for the web, wrong arguments, no
