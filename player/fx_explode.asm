@@ -1,18 +1,25 @@
 ; ---------------------------------------------------------------------------
 ; fx_explode.asm - Explode: blocks of 16x20 fly out from a centre, or in
 ;
-; 200 blocks in the order of their distance from the centre C, the farthest
-; first.  Fade-out: unit k launches block k of the order, its pixels going
-; with it and its place left to the backdrop; then every block in flight
-; makes a step away from C (24 columns or 15 rows, 6 steps, by then it is
-; off the screen).  A block only ever covers places whose blocks left
-; before it, so where it was becomes backdrop again.  The fade-in is the fade-out run
-; backwards (time N - u), with the picture's blocks.
+; 200 blocks in rings of their distance from the centre C, the farthest
+; first, each ring shuffled.  Fade-out: unit k launches block k of the
+; order, its pixels going with it and its place left to the backdrop; a
+; block in flight after s steps is s s / 8 of a step (24 columns or 15
+; rows) away from its place along its line from C, 8 steps, by then off
+; the screen.  A block only ever covers places of farther rings, whose
+; blocks left before it, so where it was becomes backdrop again.  The
+; fade-in is the fade-out run backwards (time N - u), with the picture's
+; blocks.
 
-EX_UNITS        equ 206                 ; the last flight ends with it
+EX_UNITS        equ 208                 ; the last flight ends with it
+EX_FLIGHT       equ 8
+EX_NONE         equ 8000h               ; a direction not worked out yet
 
 section bss
 ex_order        resb 200                ; the blocks, the farthest first
+        alignb  2
+ex_qx           resw 200                ; their directions, in that order
+ex_qy           resw 200
 ex_pix          resb 8 * 320            ; a fade-out's blocks, by k mod 8
         alignb  2
 ex_cx           resw 1                  ; the centre's column (its row is 100)
@@ -24,8 +31,14 @@ ex_fn           resw 1
 ex_k            resw 1                  ;   the block of the order in hand
 ex_hx           resw 1                  ; its place
 ex_hy           resw 1
-ex_vx           resw 1                  ; a step of its flight
+ex_vx           resw 1                  ; its direction: a step is (4 vx, vy)
 ex_vy           resw 1
+ex_run          resw 1                  ; the first place of the ring in hand
+ex_cb           resw 1                  ; the centre's column / 8 - 1
+ex_f            resw 1                  ; the next ring to list
+ex_lo           resw 1                  ; the places of the order listed so far
+ex_hi           resw 1
+ex_tmp          resb 40                 ; a ring before its places
 ex_bx           resw 1                  ; the part shown: its first column and
 ex_by           resw 1                  ;   row inside the block
 section text
@@ -49,17 +62,77 @@ explode_init:
         mov     cl, 5
 .c:     mov     [ex_cx], bx
         mov     [ex_kx], cx
-        ; the order: f = |x| / 8 + |y| / 5 from the largest down, equal f
-        ; from the top, then from the left; (x, y) = the block's middle less
-        ; the centre = (8 a', 10 b'), a' = 2a + 1 - cx / 8, b' = 2b - 9
         shr     bx, 3
         dec     bx
-        mov     bp, bx                  ; cx / 8 - 1
+        mov     [ex_cb], bx             ; cx / 8 - 1
+        ; the order comes a ring at a time, when a move needs it: a
+        ; fade-out's from the outermost ring (f = 57) on, from place 0, a
+        ; fade-in's from the innermost (f = 1) on, from place 200 back
+        mov     word [ex_lo], 0
+        mov     word [ex_hi], 0
+        mov     word [ex_f], 57
+        cmp     byte [fx_out], 0
+        jne     .d
+        mov     word [ex_lo], 200
+        mov     word [ex_hi], 200
+        mov     word [ex_f], 1
+.d:     ; the blocks' directions: none worked out yet
         push    ds
         pop     es
-        mov     di, ex_order
-        mov     dx, 57
-.f:     mov     bx, -9                  ; b'
+        mov     di, ex_qx
+        mov     cx, 200
+        mov     ax, EX_NONE
+        rep     stosw
+        ret
+
+; places of the order up to AX (a fade-out's) or down to AX (a fade-in's)
+; made: the rings before it, each listed and shuffled in turn
+ex_need:
+        push    ds
+        pop     es
+        cmp     byte [fx_out], 0
+        je      .in
+.out:   cmp     ax, [ex_hi]
+        jb      .ret
+        push    ax
+        mov     di, [ex_hi]
+        add     di, ex_order
+        mov     [ex_run], di
+        mov     dx, [ex_f]
+        call    ex_ring
+        call    ex_shuffle
+        sub     di, ex_order
+        mov     [ex_hi], di
+        sub     word [ex_f], 2
+        pop     ax
+        jmp     .out
+.in:    cmp     ax, [ex_lo]
+        jae     .ret
+        push    ax
+        mov     di, ex_tmp
+        mov     dx, [ex_f]
+        call    ex_ring
+        mov     cx, di
+        sub     cx, ex_tmp
+        mov     di, [ex_lo]
+        sub     di, cx
+        mov     [ex_lo], di
+        add     di, ex_order
+        mov     [ex_run], di
+        mov     si, ex_tmp
+        rep     movsb
+        call    ex_shuffle
+        add     word [ex_f], 2
+        pop     ax
+        jmp     .in
+.ret:   ret
+
+; the blocks of ring f = DX (f = |x| / 8 + |y| / 5, (x, y) = the block's
+; middle less the centre = (8 a', 10 b'), a' = 2a + 1 - cx / 8, b' = 2b - 9)
+; to ES:DI on, from the top, then from the left
+ex_ring:
+        mov     bp, [ex_cb]
+        mov     bx, -9                  ; b'
 .b:     mov     ax, bx
         test    ax, ax
         jns     .p
@@ -69,8 +142,7 @@ explode_init:
         add     ax, dx                  ; |a'| = f - 2 |b'|
         jle     .nb
         neg     ax                      ; the left one first
-.a:     lea     si, [bp + si]
-        mov     si, ax
+.a:     mov     si, ax
         add     si, bp
         sar     si, 1                   ; a
         cmp     si, 20
@@ -86,11 +158,65 @@ explode_init:
 .nb:    add     bx, 2
         cmp     bx, 9
         jle     .b
-        sub     dx, 2
-        jg      .f
         ret
 
-; block AX -> its place and its step v = (4 (60 o_x / m), 240 o_y / m),
+; block SI of the order -> its place and direction, the direction worked
+; out the first time (SI is lost)
+ex_place:
+        add     si, si
+        cmp     word [ex_qx + si], EX_NONE
+        jne     .known
+        push    si
+        shr     si, 1
+        movzx   ax, byte [ex_order + si]
+        call    ex_path
+        pop     si
+        mov     ax, [ex_vx]
+        mov     [ex_qx + si], ax
+        mov     ax, [ex_vy]
+        mov     [ex_qy + si], ax
+.known: shr     si, 1
+        movzx   ax, byte [ex_order + si]
+        mov     cl, 20
+        div     cl
+        movzx   bx, ah
+        shl     bx, 4
+        mov     [ex_hx], bx
+        mov     ah, 20
+        mul     ah
+        mov     [ex_hy], ax
+        add     si, si
+        mov     ax, [ex_qx + si]
+        mov     [ex_vx], ax
+        mov     ax, [ex_qy + si]
+        mov     [ex_vy], ax
+        ret
+
+; the ring ex_run .. DI - 1 of the order shuffled from its end: place i
+; swapped with first + r mod (i - first + 1)
+ex_shuffle:
+        pusha
+        mov     si, [ex_run]
+        lea     bx, [di - 1]
+.s:     cmp     bx, si
+        jbe     .r
+        call    fx_rand
+        mov     cx, bx
+        sub     cx, si
+        inc     cx
+        xor     dx, dx
+        div     cx
+        add     dx, si
+        mov     di, dx
+        mov     al, [bx]
+        xchg    al, [di]
+        mov     [bx], al
+        dec     bx
+        jmp     .s
+.r:     popa
+        ret
+
+; block AX -> its place and its direction (60 o_x / m, 240 o_y / m),
 ; m = max(k |o_x|, 16 |o_y|), o its middle less the centre
 ex_path:
         mov     cl, 20
@@ -119,7 +245,6 @@ ex_path:
         mov     dx, 60                  ; (columns four at a time)
         imul    dx
         idiv    bp
-        shl     ax, 2
         mov     [ex_vx], ax
         mov     ax, cx
         mov     dx, 240
@@ -143,7 +268,23 @@ explode_to:
         add     cx, EX_UNITS
 .o:     mov     [ex_t0], ax
         mov     [ex_t1], cx
+        ; the order so far as this move needs it: a fade-out's below
+        ; min(t1, 200), a fade-in's from t1 - 8 on
+        cmp     byte [fx_out], 0
+        je      .ni
+        mov     ax, cx
+        cmp     ax, 200
+        jbe     .no
+        mov     ax, 200
+.no:    dec     ax
+        jmp     .need
+.ni:    mov     ax, cx
+        sub     ax, EX_FLIGHT
+        jge     .need
+        xor     ax, ax
+.need:  call    ex_need
         ; the blocks in flight at t0 leave the backdrop where they were
+        mov     ax, [ex_t0]
         mov     bx, mv_clear
         call    ex_each
         ; fade-out: blocks t0 .. t1 - 1 launched, their pixels kept and their
@@ -161,8 +302,7 @@ explode_to:
         mov     [ex_k], ax
         push    cx
         mov     si, ax
-        movzx   ax, byte [ex_order + si]
-        call    ex_path
+        call    ex_place
         imul    di, [ex_hy], 320
         add     di, [ex_hx]
         cmp     byte [fx_out], 0
@@ -235,12 +375,12 @@ ex_buf:
         ret
 
 ; Routine BX for each block in flight at time AX of the fade-out (launched
-; 1 to 6 units before) that is on the screen, with DI, BX rows of CX
+; 1 to 8 units before) that is on the screen, with DI, BX rows of CX
 ; bytes: the part of the screen it covers
 ex_each:
         mov     [ex_t], ax
         mov     [ex_fn], bx
-        sub     ax, 6
+        sub     ax, EX_FLIGHT
         jge     .a
         xor     ax, ax
 .a:     mov     [ex_k], ax
@@ -250,17 +390,21 @@ ex_each:
         cmp     ax, 200
         jae     .ret
         mov     si, ax
-        movzx   ax, byte [ex_order + si]
-        call    ex_path
+        call    ex_place
         mov     cx, [ex_t]
         sub     cx, [ex_k]
-        ; after CX steps, cut to the screen
+        ; after s steps (s s / 8 of the way, columns four at a time), cut
+        ; to the screen
+        imul    cx, cx
         mov     ax, [ex_vx]
         imul    ax, cx
+        call    .div8
+        shl     ax, 2
         add     ax, [ex_hx]
         mov     si, ax
         mov     ax, [ex_vy]
         imul    ax, cx
+        call    .div8
         add     ax, [ex_hy]
         mov     di, ax
         xor     ax, ax
@@ -299,3 +443,10 @@ ex_each:
 .n:     inc     word [ex_k]
         jmp     .l
 .ret:   ret
+; AX / 8, rounded towards zero
+.div8:  cwd
+        push    bx
+        mov     bx, 8
+        idiv    bx
+        pop     bx
+        ret

@@ -337,9 +337,10 @@ class Drip(Effect):
 
 
 class Explode(Effect):
-    """Blocks of 16x20 fly out from a centre along straight lines, the
-    outermost first, over the backdrop they leave; the fade-in is the
-    fade-out run backwards, with the picture's blocks."""
+    """Blocks of 16x20 fly out from a centre along straight lines,
+    accelerating, the outermost ring first (each ring in a random order),
+    over the backdrop they leave; the fade-in is the fade-out run
+    backwards, with the picture's blocks."""
 
     def __init__(self, out, dirs, p):
         super().__init__(out, dirs, p)
@@ -347,27 +348,43 @@ class Explode(Effect):
         cx, k = 160, 10
         if d in "LR":
             cx, k = (320 if out == (d == "L") else 0), 5
-        keys, self.path = [], []
+        keys, self.path, ring = [], [], {}
         for n in range(200):
             x, y = 16 * (n % 20), 20 * (n // 20)
             ox, oy = x + 8 - cx, y + 10 - 100
-            # the farthest first: |ox| / 8 + |oy| / 5 falling, then oy, then ox
-            keys.append((-(abs(ox) // 8 + abs(oy) // 5), oy, ox))
+            ring[n] = abs(ox) // 8 + abs(oy) // 5
+            keys.append((-ring[n], oy, ox))
             m = max(k * abs(ox), 16 * abs(oy))
-            self.path.append((4 * tdiv(60 * ox, m), tdiv(240 * oy, m)))
-        self.order = sorted(range(200), key=lambda n: keys[n])
-        self.n = 206
+            self.path.append((tdiv(60 * ox, m), tdiv(240 * oy, m)))
+        order = sorted(range(200), key=lambda n: keys[n])
+        runs, first = [], 0
+        while first < 200:
+            last = first
+            while last + 1 < 200 and ring[order[last + 1]] == ring[order[first]]:
+                last += 1
+            runs.append((first, last))
+            first = last + 1
+        # each ring shuffled in the effect's turn: a fade-out's from the
+        # outermost in, a fade-in's from the innermost out
+        rand = Rand()
+        for first, last in runs if out else reversed(runs):
+            for i in range(last, first, -1):
+                j = first + rand() % (i - first + 1)
+                order[i], order[j] = order[j], order[i]
+        self.order = order
+        self.n = 208
         self.pix = {}       # a fade-out's blocks, as they were at launch
 
     def flying(self, t):
         """The blocks in flight at time t of the fade-out: (k, steps)."""
-        return [(k, t - k) for k in range(max(0, t - 6), min(t, 200))]
+        return [(k, t - k) for k in range(max(0, t - 8), min(t, 200))]
 
     def rect(self, n, s):
         """Block n after s steps, cut to the screen: (x, y, w, h, column and
         row inside the block)."""
-        vx, vy = self.path[n]
-        x, y = 16 * (n % 20) + s * vx, 20 * (n // 20) + s * vy
+        qx, qy = self.path[n]
+        x = 16 * (n % 20) + 4 * tdiv(qx * s * s, 8)
+        y = 20 * (n // 20) + tdiv(qy * s * s, 8)
         x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + 16, 320), min(y + 20, 200)
         return x0, y0, x1 - x0, y1 - y0, x0 - x, y0 - y
 
