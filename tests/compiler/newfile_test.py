@@ -109,7 +109,8 @@ def case_signals(qz, demo, stub):
     sigs = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGXFSZ,
             signal.SIGXCPU, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT, signal.SIGSEGV,
             signal.SIGBUS, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT]
-    sigs += range(signal.SIGRTMIN, signal.SIGRTMAX + 1)
+    # The realtime ones are a range: its two ends (each compile costs a second or two).
+    sigs += [signal.SIGRTMIN, signal.SIGRTMAX]
     for sig in sigs:
         d = workspace(demo, stub)
         try:

@@ -67,6 +67,13 @@ waitfor "[K] Fade in type                   [5 ]  Drip"
 waitfor "[G] Scroller Start/End/Delay/Grain [12 ] [319] [44] [1 ]"
 keys o Enter BSpace z Enter BSpace 42 Enter
 waitfor "Dir [Z] Del [42]"
+# A name DOS can't hold is refused as DOS refuses it, and nothing is written.
+keys F2
+waitfor "Save : [        ].QZ"
+keys -l 'a*b'
+keys Enter
+waitfor "Can't open file!"
+[ -z "$(ls -A "$work")" ] || fail "a refused name left: $(ls -A "$work")"
 keys F2
 waitfor "Save : [        ].QZ"
 keys demo Enter
