@@ -47,4 +47,18 @@ rm bin/QZ.EXE nostub/DEMO.EXE
 if (cd nostub && ../bin/qz compile DEMO 2>err.txt); then fail "compiled without any stub"; fi
 grep -qF "can't open QZ.EXE (none here, in $work/share/qz/ or beside the program in $work/bin/)" nostub/err.txt ||
     fail "the missing stub's message: $(cat nostub/err.txt)"
+# The input converters, as the shell runs them.
+printf 'na\xc3\xafve \xe2\x80\x93 caf\xc3\xa9\n' >notes.md
+"$qz" text notes.md NOTES >out.txt || fail "qz text: $(cat out.txt)"
+[ "$(cat NOTES.TXT)" = "$(printf 'na\x8bve - caf\x82')" ] || fail "qz text wrote $(od -c NOTES.TXT)"
+"$qz" font --grid FONT 16 32 >out.txt || fail "qz font --grid: $(cat out.txt)"
+cmp FONT.CRD "$demo/FONT.CRD" || fail "qz font --grid gave another FONT.CRD"
+psf=/usr/share/consolefonts/lat1-16.psf.gz
+if [ -f "$psf" ]; then
+    "$qz" font "$psf" 32 CONSOLE >out.txt || fail "qz font: $(cat out.txt)"
+    cmp CONSOLE.CRD "$demo/FONT.CRD" || fail "qz font gave other cells than the demo's"
+fi
+if "$qz" picture notes.md PIC 2>err.txt; then fail "qz picture took a text"; fi
+[ ! -e PIC.PCX ] || fail "qz picture wrote PIC.PCX for a text"
+grep -q 'not a picture that qz reads' err.txt || fail "qz picture says: $(cat err.txt)"
 echo "cli_test: passed"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -250,5 +251,76 @@ TEST(fontrender, damaged_and_unsupported_fonts)
         EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_TRUE(s.pictures.empty()) << c.what;
+    }
+}
+
+TEST(fontrender, console_fonts_find_each_character_through_their_tables)
+{
+    // Debian's console fonts: PSF 1 and 2, 8 and 10 pixels wide, glyphs found
+    // through the fonts' Unicode tables (their glyph order is not ASCII's).
+    struct {
+        const char* file;
+        const char* kind;
+        int w, h;
+    } fonts[] = {
+        {"Lat15-Terminus16.psf.gz", "PSF 1", 8, 16},
+        {"Lat15-Terminus32x16.psf.gz", "PSF 2", 16, 32},
+        {"CyrAsia-Terminus20x10.psf.gz", "PSF 2", 10, 20},
+        {"Uni1-Fixed15.psf.gz", "PSF 1", 8, 15},
+    };
+    for (auto& f : fonts) {
+        std::string path = std::string("/usr/share/consolefonts/") + f.file;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << path << " (console-setup) is missing";
+        fontsheet s;
+        std::string why;
+        ASSERT_TRUE(render(slurp(path), f.h, {}, s, why)) << f.file << ": " << why;
+        EXPECT_EQ(s.kind, f.kind) << f.file;
+        EXPECT_EQ(s.scale, 1) << f.file;
+        EXPECT_EQ(s.crd.charx, f.w) << f.file;
+        EXPECT_EQ(s.crd.chary, f.h) << f.file;
+        EXPECT_TRUE(s.missing.empty()) << f.file;
+        insidecells(s);
+        std::set<std::vector<bool>> shapes;
+        for (int k = 0; k < crdentries; ++k) {
+            std::vector<bool> shape;
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x)
+                    shape.push_back(cellpixel(s, k, x, y) != 0);
+            int ink = (int)std::count(shape.begin(), shape.end(), true);
+            if (k == 0)
+                EXPECT_EQ(ink, 0) << f.file << ": the space";
+            else
+                EXPECT_GE(ink, 2) << f.file << ": " << (char)(32 + k);
+            shapes.insert(shape);
+        }
+        EXPECT_EQ(shapes.size(), 95u) << f.file;
+    }
+}
+
+TEST(fontrender, psf_unicode_table_decides_the_glyph)
+{
+    // 96 glyphs of 8 x 4, glyph g marked by its number in row 0, for the
+    // characters in reverse: glyph g is "~" - g. Glyph 0 also lists "B" in a
+    // sequence, which must not count.
+    std::vector<uint8_t> f = {0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                              96, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 8, 0, 0, 0};
+    for (int g = 0; g < 96; ++g)
+        f.insert(f.end(), {(uint8_t)g, 0xFF, 0xFF, 0xFF});
+    for (int g = 0; g < 96; ++g) {
+        if (g < 95)
+            f.push_back((uint8_t)('~' - g));
+        if (g == 0)
+            f.insert(f.end(), {0xFE, 'B'});
+        f.push_back(0xFF);
+    }
+    fontsheet s;
+    std::string why;
+    ASSERT_TRUE(render(f, 4, {}, s, why)) << why;
+    for (int c = 32; c <= 126; ++c) {
+        int row0 = 0;
+        for (int x = 0; x < 8; ++x)
+            row0 |= (cellpixel(s, c - 32, x, 0) != 0) << (7 - x);
+        EXPECT_EQ(row0, '~' - c) << (char)c;
     }
 }

@@ -324,6 +324,25 @@ def case_window():
     if status != 0 or said or time.monotonic() - start > 2:
         fail(f"qz play after Esc: status {status}, {said!r}, {time.monotonic() - start:.1f} s")
 
+    # Esc ends the play whatever the program does: a busy loop, a wait for a
+    # key (INT 16h 00h) taken again and again.
+    for name, code in (("busy", "ebfe"), ("keyloop", "30e4cd16ebfa")):
+        d = stubbed(name, bytes.fromhex(code))
+        p = subprocess.Popen([qz, "play", "DEMO"], cwd=d, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True)
+        procs.append(p)
+        try:
+            win = session.xdo("search", "--sync", "--name", "^qz$", timeout=30).split()[0]
+        except subprocess.TimeoutExpired:
+            fail(f"no window for the {name} stub")
+        time.sleep(0.5)
+        session.xdo("windowfocus", "--sync", win)
+        start = time.monotonic()
+        session.xdo("key", "Escape")
+        status, said = wait_end(p, f"after Esc in the {name} stub")
+        if status != 0 or said or time.monotonic() - start > 2:
+            fail(f"Esc in the {name} stub: status {status}, {said!r}, {time.monotonic() - start:.1f} s")
+
     # No audio device: silent, said once, and the intro plays on.
     p, win = start_play(dict(env, SDL_AUDIODRIVER="nosuchdriver"), "^qz$", "DEMO")
     wait_lit(env, win, lambda lit: lit > 0.5, "the intro's first picture without sound")
@@ -335,7 +354,8 @@ def case_window():
         fail(f"without an audio device: status {status}, {said!r}")
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print(f"window: {w}x{h}, the intro, its ANSI screen until a key, Esc, silent without an audio device")
+    print(f"window: {w}x{h}, the intro, its ANSI screen until a key, Esc (also in a busy loop and a key loop), "
+          "silent without an audio device")
 
 
 def case_dosbox():

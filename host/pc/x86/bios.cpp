@@ -64,6 +64,7 @@ void setmode(uint8_t al)
     size_t size = mode == mode_vga256 ? sizeof pc.vga : sizeof pc.color;
     if (al & 0x80)
         std::memcpy(keep, buf, size);
+    vm_work(size);
     int10_setmode(mode);
     if (al & 0x80)
         std::memcpy(buf, keep, size);
@@ -237,8 +238,7 @@ void bios_tty(uint8_t c)
     if (out.size() >= 2 * console_kept)
         out.erase(0, out.size() - console_kept);
     out += (char)c;
-    ++vm.extra;  // a character takes a cycle, so that no run writes without end in no time
-    ++vm.hostwork;
+    vm_work(16);  // a character takes a cycle
     if (biosvideomode() == mode_vga256)
         return;  // the graphics mode's text is not drawn
     uint8_t* t = activetext();
@@ -259,6 +259,7 @@ void bios_tty(uint8_t c)
         break;
     }
     if (++pc.cury > 25) {
+        vm_work(24 * 160);
         scrollup();
         pc.cury = 25;
     }

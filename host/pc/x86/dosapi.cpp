@@ -341,7 +341,7 @@ void read()
     }
     for (size_t i = 0; i < got; ++i)
         wr8(at + (uint32_t)i, buf[i]);
-    vm.hostwork += got;
+    vm_work(got);
     r().R_AX = (uint16_t)got;
     ok();
 }
@@ -350,11 +350,13 @@ void write()
 {
     uint16_t n = r().R_CX;
     uint32_t at = lin(r().R_DS, r().R_DX);
+    uint16_t h = r().R_BX;
+    if (h > 4 && !file(h))
+        return fail(err_handle);
     std::vector<uint8_t> buf(n);
     for (size_t i = 0; i < n; ++i)
         buf[i] = rd8(at + (uint32_t)i);
-    vm.hostwork += n;
-    uint16_t h = r().R_BX;
+    vm_work(n);
     if (h <= 2) {  // the console, as each of the three is (standard output may be sent to NUL)
         if (h != 1 || !vm.opts->stdout_nul)
             for (uint8_t c : buf)

@@ -134,6 +134,15 @@ void sound(bool all)
 
 }  // namespace
 
+void vm_work(uint64_t bytes)
+{
+    constexpr uint64_t free = 65536;  // a run's first bytes take no time
+    auto cycles = [](uint64_t total) { return total > free ? (total - free) / 16 : 0; };
+    vm.hostwork += bytes;
+    vm.extra += cycles(vm.workdone + bytes) - cycles(vm.workdone);
+    vm.workdone += bytes;
+}
+
 uint64_t vm_now_ns() { return vm.base_ns + cpu_cycles() * machine_ns_per_cycle; }
 
 namespace {
@@ -191,6 +200,7 @@ machineresult machine_run(const machineopts& opts)
     vm.result = machineresult{};
     vm.stopping = false;
     vm.base_ns = 0;
+    vm.workdone = 0;
     std::memset(pc.ram, 0, sizeof pc.ram);
     // The machine's clock first: the devices power on at its time 0, not at
     // the host's (hours since it started, a terminal's clock).

@@ -323,6 +323,31 @@ res     times 9 db 0
     EXPECT_GT(a.instructions, b.instructions);  // the pieces
 }
 
+// What DOS and the BIOS do for a program takes virtual time past a run's
+// first 64 KB, a cycle for every 16 bytes: a flood of big writes, to NUL or
+// to the console, runs out of the program's time rather than keep the host
+// at it.
+TEST_F(machinefixture, the_services_work_takes_time)
+{
+    const char* const handles[] = {"1", "2"};  // standard output sent to NUL; standard error
+    for (const char* h : handles) {
+        machineopts o;
+        o.stdout_nul = true;
+        machineresult r = run("W", std::string(R"(
+        mov si, 100
+.l:     mov ah, 40h
+        mov bx, )") + h + R"(
+        mov cx, 0FFFFh
+        xor dx, dx
+        int 21h
+        dec si
+        jnz .l
+)" + exit0, o);
+        EXPECT_EQ(r.end, machine_exited) << h << ": " << r.message;
+        EXPECT_GE(r.cycles, (100u * 0xFFFF - 65536) / 16) << "handle " << h;
+    }
+}
+
 // Every headless run has a limit of real time: a program that never ends
 // is stopped with how far it got.
 TEST_F(machinefixture, a_limit_of_real_time)
