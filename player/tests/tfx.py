@@ -51,11 +51,13 @@ class Text:
         p = self.p
         w, h = p.i.fw, p.i.fh
         cell = p.i.cells[glyph]
+        # the band: the cells' rows and the room above and below them
+        lo, hi = max(0, p.y - p.room) - p.y, min(200, p.y + h + p.room) - p.y
         for r in range(h):
             if rows is not None and r not in rows:
                 continue
             y = dy + r
-            if not 0 <= y < h:
+            if not lo <= y < hi:
                 continue
             for c in range(w):
                 x = gx + dx + c
