@@ -78,9 +78,67 @@ void jpegwarn(j_common_ptr c, int level)
 
 constexpr size_t jpegwhy = JMSG_LENGTH_MAX + 64;
 
+// The orientation tag of an Exif block (APP1), 1 to 8; 1 (as stored) when
+// there is none. Cameras store pictures as the sensor lay and say here how
+// to turn them.
+int exiforientation(const uint8_t* p, size_t n)
+{
+    if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0)
+        return 1;
+    p += 6, n -= 6;
+    bool big = p[0] == 'M';
+    auto u16 = [&](size_t at) { return at + 2 > n ? 0u : big ? (unsigned)(p[at] << 8 | p[at + 1]) : le16(p + at); };
+    auto u32 = [&](size_t at) -> uint32_t {
+        if (at + 4 > n)
+            return 0;
+        return big ? (uint32_t)p[at] << 24 | p[at + 1] << 16 | p[at + 2] << 8 | p[at + 3] : le32(p + at);
+    };
+    uint32_t ifd = u32(4);
+    if (ifd >= n)
+        return 1;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; ++i) {
+        size_t e = ifd + 2 + (size_t)i * 12;
+        if (e + 12 > n)
+            break;
+        if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+            unsigned v = u16(e + 8);
+            return v >= 1 && v <= 8 ? (int)v : 1;
+        }
+    }
+    return 1;
+}
+
+// The picture turned as its orientation says (Exif's numbering).
+void orient(rgbpicture& p, int o)
+{
+    if (o <= 1)
+        return;
+    int w = p.w, h = p.h;
+    bool swap = o >= 5;
+    int nw = swap ? h : w, nh = swap ? w : h;
+    std::vector<uint8_t> out(p.rgb.size());
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+            int sx, sy;
+            switch (o) {
+            case 2: sx = w - 1 - x, sy = y; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sx = x, sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            default: sx = w - 1 - y, sy = x; break;  // 8
+            }
+            std::memcpy(&out[((size_t)y * nw + x) * 3], &p.rgb[((size_t)sy * w + sx) * 3], 3);
+        }
+    p.rgb.swap(out);
+    p.w = nw, p.h = nh;
+}
+
 // What the decoder needs outside the jump's reach: nothing with a destructor
 // lives between setjmp and longjmp.
-bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, char* why)
+bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, int& orientation, char* why)
 {
     jpeg_decompress_struct c;
     jpegerror e;
@@ -98,7 +156,12 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
     }
     jpeg_create_decompress(&c);
     jpeg_mem_src(&c, data, (unsigned long)n);
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&c, TRUE);
+    orientation = 1;
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && orientation == 1)
+            orientation = exiforientation(m->data, m->data_length);
     if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) {
         std::snprintf(why, jpegwhy, "a CMYK JPEG: not supported (save it as RGB)");
         jpeg_destroy_decompress(&c);
@@ -137,11 +200,13 @@ bool jpegdecode(const uint8_t* data, size_t n, uint8_t*& rgb, int& w, int& h, ch
 bool jpeg(const uint8_t* data, size_t n, rgbpicture& p, std::string& why)
 {
     uint8_t* rgb;
+    int orientation;
     char message[jpegwhy] = {};
-    if (!jpegdecode(data, n, rgb, p.w, p.h, message))
+    if (!jpegdecode(data, n, rgb, p.w, p.h, orientation, message))
         return refuse(why, message);
     p.rgb.assign(rgb, rgb + (size_t)p.w * p.h * 3);
     std::free(rgb);
+    orient(p, orientation);
     p.format = "JPEG";
     return true;
 }

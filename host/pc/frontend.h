@@ -17,6 +17,9 @@ struct frontend {
     // Graphics mode begins and ends; false when no display can show it.
     virtual bool graphics_begin() = 0;
     virtual void graphics_end() = 0;
+    // Why it can show nothing any more (its window or display lost); nullptr
+    // while it can.
+    virtual const char* lost() { return nullptr; }
     // The sound was let go for want of an audio device.
     virtual bool silent() { return false; }
     // Input that came where the program did not look (a terminal's keys

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,9 @@ struct ttystate {
     volatile sig_atomic_t raw = 0;    // raw mode and the modes above are on
     volatile sig_atomic_t open = 0;
     bool mouse = true;                // the terminal reports the mouse
+    int errsaved = -1;                // standard error as it was, while it goes to errlog
+    int errlog = -1;                  // an unlinked file for it while the terminal is raw
+    off_t errshown = 0;               // how much of errlog went to standard error since
 };
 ttystate tty;
 
@@ -86,6 +90,65 @@ int setattr(const struct termios& t)
     return r;
 }
 
+// Standard error while the terminal is raw: what a library prints there
+// (the sound library's complaints, say) would land over the screen. It goes
+// to the log meanwhile, and what the log got is written to standard error
+// once the terminal is given back. Async-signal-safe.
+void errtolog()
+{
+    if (tty.errlog >= 0)
+        dup2(tty.errlog, 2);
+}
+
+void errback()
+{
+    if (tty.errsaved < 0)
+        return;
+    dup2(tty.errsaved, 2);
+    char buf[4096];
+    ssize_t n;
+    while ((n = pread(tty.errlog, buf, sizeof buf, tty.errshown)) > 0) {
+        writeall(2, buf, (size_t)n);
+        tty.errshown += n;
+    }
+}
+
+// Where standard error is the terminal of the screen: the log for it.
+void openerrlog()
+{
+    struct stat e, o;
+    if (tty.errlog >= 0 || fstat(2, &e) != 0 || fstat(tty.out, &o) != 0 || !S_ISCHR(e.st_mode) ||
+        e.st_rdev != o.st_rdev)
+        return;
+    const char* dir = std::getenv("TMPDIR");
+    std::string d = dir && *dir ? dir : "/tmp";
+    int fd = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = d + "/qz-stderr-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            unlink(name.c_str());
+    }
+    if (fd < 0)
+        return;  // standard error stays on the terminal
+    tty.errsaved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (tty.errsaved < 0) {
+        close(fd);
+        return;
+    }
+    tty.errlog = fd;
+    tty.errshown = 0;
+}
+
+void closeerrlog()
+{
+    if (tty.errsaved >= 0)
+        close(tty.errsaved);
+    if (tty.errlog >= 0)
+        close(tty.errlog);
+    tty.errsaved = tty.errlog = -1;
+}
+
 // Give the terminal back: async-signal-safe, so also for the handlers.
 void leaveraw()
 {
@@ -94,6 +157,7 @@ void leaveraw()
     tty.raw = 0;
     writeall(tty.out, leavemodes, sizeof leavemodes - 1);
     setattr(tty.saved);
+    errback();
 }
 
 bool enterraw()
@@ -110,6 +174,7 @@ bool enterraw()
         modes += mousemodes;
     modes += keymodes;
     writeall(tty.out, modes.data(), modes.size());
+    errtolog();
     return true;
 }
 
@@ -203,7 +268,9 @@ struct termfront final : frontend {
     bool small = false;
     int cols = 80, rows = 25;
     graphicsopener opengraphics = nullptr;
-    frontend* gfx = nullptr;  // the window of graphics mode while it is open
+    frontend* gfx = nullptr;      // the window while graphics mode is on
+    frontend* picture = nullptr;  // the window, kept hidden between graphics commands
+    std::string notice;           // shown on the last row until the next key
     int bells = 0;
     bool away = false;  // continued in the background: the terminal is not ours until fg
     uint64_t pendingsince = 0;
@@ -300,6 +367,11 @@ bool termfront::deliver()
         return false;
     }
     bool any = !events.empty();
+    for (const termevent& e : events)
+        if (e.what == termevent::key && !notice.empty()) {
+            notice.clear();
+            termscreen_invalidate(scr);
+        }
     for (const termevent& e : events) {
         int col = e.col < 0 ? 0 : e.col > 79 ? 79 : e.col;
         int row = e.row < 0 ? 0 : e.row > 24 ? 24 : e.row;
@@ -325,6 +397,10 @@ bool termfront::present()
         std::memcpy(cells, activetext(), sizeof cells);
         if (tty.mouse)
             mouse_overlay_text(cells);  // a pointer that can't move is not shown
+        for (size_t i = 0; i < 80 && !notice.empty(); ++i) {
+            cells[24 * 160 + 2 * i] = (uint8_t)(i < notice.size() ? notice[i] : ' ');
+            cells[24 * 160 + 2 * i + 1] = 0x4F;
+        }
         termscreen_frame(scr, cells, biosvideomode() == mode_mono_text, pc.curx - 1, pc.cury - 1, out);
     }
     if (pc.bells != bells) {
@@ -413,13 +489,26 @@ bool termfront::graphics_begin()
     if (gfx)
         return true;
     const char* why = "";
-    gfx = opengraphics ? opengraphics(&why) : nullptr;
-    return gfx != nullptr;
+    if (!picture)
+        picture = opengraphics ? opengraphics(&why) : nullptr;
+    if (!picture)
+        return false;
+    if (!picture->graphics_begin()) {
+        delete picture;  // its display is gone
+        picture = nullptr;
+        return false;
+    }
+    gfx = picture;
+    return true;
 }
 
 void termfront::graphics_end()
 {
-    delete gfx;
+    if (gfx) {
+        gfx->graphics_end();
+        if (const char* why = gfx->lost())
+            notice = why;
+    }
     gfx = nullptr;
     termscreen_invalidate(scr);
     small = false;
@@ -429,8 +518,8 @@ void termfront::graphics_end()
 
 termfront::~termfront()
 {
-    delete gfx;
-    gfx = nullptr;
+    delete picture;
+    picture = gfx = nullptr;
     instance = nullptr;
     terminal_close();
 }
@@ -474,7 +563,9 @@ frontend* terminal_open(const char** why, graphicsopener graphics)
     const char* term = std::getenv("TERM");
     const bool inscreen = term_inscreen(term, std::getenv("STY"), std::getenv("TMUX"));
     tty.mouse = !inscreen;
+    openerrlog();
     if (!enterraw()) {
+        closeerrlog();
         releasesignals();
         close(tty.wake[0]);
         close(tty.wake[1]);
@@ -500,6 +591,7 @@ void terminal_close()
         return;
     leaveraw();
     releasesignals();
+    closeerrlog();
     tty.open = 0;
     int r = tty.wake[0], w = tty.wake[1];
     tty.wake[0] = tty.wake[1] = -1;

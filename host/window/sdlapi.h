@@ -16,7 +16,8 @@
     f(CreateRGBSurfaceWithFormat) f(FreeSurface) f(LockSurface) f(UnlockSurface) f(UpperBlit)   \
     f(ShowCursor) f(StartTextInput) f(GetModState) f(PumpEvents) f(PeepEvents)                  \
     f(WaitEventTimeout) f(OpenAudioDevice) f(CloseAudioDevice) f(PauseAudioDevice)              \
-    f(QueueAudio) f(GetQueuedAudioSize) f(ClearQueuedAudio)
+    f(QueueAudio) f(GetQueuedAudioSize) f(ClearQueuedAudio) f(ShowWindow) f(HideWindow)          \
+    f(RaiseWindow) f(GetMouseState) f(GetGlobalMouseState) f(EventState)
 
 struct sdlapi {
 #define QZ_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;

@@ -24,6 +24,7 @@
 #include "host/window/window_keys.h"
 #include "host/window/window_render.h"
 #include "host/window/window_sdl.h"
+#include "host/window/window_x11.h"
 
 namespace {
 
@@ -64,12 +65,9 @@ struct sdlwindow : frontend {
                    std::chrono::steady_clock::now() - start)
             .count();
     }
-    bool graphics_begin() override
-    {
-        dirty = true;
-        return true;
-    }
-    void graphics_end() override { dirty = true; }
+    bool graphics_begin() override;
+    void graphics_end() override;
+    const char* lost() override;
     bool silent() override { return audiotried && !audio; }
 
     bool showsgraphics() const
@@ -81,7 +79,102 @@ struct sdlwindow : frontend {
     void handle(const SDL_Event& ev);
     void feedmouse(int wx, int wy);
     void playsound();
+    void closesound();
+    void lostdisplay();
+    bool saidlost = false;
+    unsigned long xwindow = 0;  // the X window's id (0 on another driver)
+    bool destroyed = false;     // the X window destroyed by another client
+    int width = 0, height = 0;  // the size it opens at
+    bool create();
 };
+
+bool sdlwindow::create()
+{
+    win = sdl.CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    if (!win)
+        return false;
+    xwindow = x11_watch(win);
+    if (xwindow)
+        sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
+    destroyed = saidlost = false;
+    dirty = true;
+    return true;
+}
+
+const char* sdlwindow::lost()
+{
+    return x11_lost()   ? "The display closed the picture's window: graphics mode is not available."
+           : destroyed ? "The picture's window was destroyed from outside: the command ended."
+                       : nullptr;
+}
+
+// Graphics mode in the window of a terminal frontend: shown for the command,
+// hidden (not closed) after it, so that the display connection and the
+// window live as long as the program.
+bool sdlwindow::graphics_begin()
+{
+    dirty = true;
+    if (!graphicsonly)
+        return true;
+    if (x11_lost())
+        return false;
+    if (destroyed) {
+        // A new one in its place, on the same display connection.
+        sdl.DestroyWindow(win);
+        if (conv)
+            sdl.FreeSurface(conv);
+        conv = nullptr;
+        if (!create())
+            return false;
+    }
+    sdl.ShowWindow(win);
+    sdl.RaiseWindow(win);
+    // What SDL holds that the pointer doesn't: released before the window's
+    // first events.
+    x11_release(win, sdl.GetMouseState(nullptr, nullptr) & ~sdl.GetGlobalMouseState(nullptr, nullptr));
+    present();
+    return !lost();
+}
+
+void sdlwindow::graphics_end()
+{
+    dirty = true;
+    if (!graphicsonly)
+        return;
+    // Buttons held as the window goes tell no release any more.
+    for (int b = 0; b < 3; ++b)
+        mouse_feed_button(b, false);
+    closesound();
+    if (!lost())
+        sdl.HideWindow(win);
+}
+
+// The display's connection lost or the window destroyed: a graphics command
+// ends as on Esc (the terminal says why); a window of the whole PC can't go on.
+void sdlwindow::lostdisplay()
+{
+    if (saidlost)
+        return;
+    saidlost = true;
+    if (graphicsonly) {
+        host_pushkey(key_esc);
+        return;
+    }
+    std::fprintf(stderr, "qz: %s\n",
+                 destroyed ? "the window was destroyed from outside" : "the display closed the window's connection");
+    std::exit(1);
+}
+
+void sdlwindow::closesound()
+{
+    if (audio)
+        sdl.CloseAudioDevice(audio);
+    if (audioinit)
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    audio = 0;
+    audioinit = audiotried = false;
+    sound = winsound{};
+}
 
 void sdlwindow::playsound()
 {
@@ -115,10 +208,9 @@ void sdlwindow::playsound()
 
 sdlwindow::~sdlwindow()
 {
-    if (audio)
-        sdl.CloseAudioDevice(audio);
-    if (audioinit)
-        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (x11_lost())
+        return;  // nothing of the display's is there to free: SDL's video is left as it is
+    closesound();
     if (conv)
         sdl.FreeSurface(conv);
     if (win)
@@ -130,6 +222,8 @@ sdlwindow::~sdlwindow()
 
 bool sdlwindow::present()
 {
+    if (lost())
+        return false;
     playsound();
     int kind, curx = -1, cury = -1;
     size_t n;
@@ -254,6 +348,9 @@ void sdlwindow::feedmouse(int wx, int wy)
 void sdlwindow::handle(const SDL_Event& ev)
 {
     switch (ev.type) {
+    case SDL_SYSWMEVENT:
+        destroyed = destroyed || x11_destroyed(ev, xwindow);
+        break;
     case SDL_QUIT:
         if (graphicsonly) {
             // The window of a graphics command from a terminal (F5's play, a
@@ -314,9 +411,20 @@ void sdlwindow::poll(int timeout_ms)
     // asking the display again for every event.
     auto next = [](SDL_Event& e) { return sdl.PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; };
     SDL_Event ev;
-    bool got;
+    bool got = false;
+    if (lost()) {
+        lostdisplay();
+        return;
+    }
     if (timeout_ms > 0 || timeout_ms == host_forever) {
-        got = sdl.WaitEventTimeout(&ev, timeout_ms) != 0;  // -1: until an event comes
+        // In steps of 100 ms at most: a lost connection shows between them
+        // (SDL would wait on for an event that can't come).
+        for (int left = timeout_ms;;) {
+            int step = left == host_forever || left > 100 ? 100 : left;
+            got = sdl.WaitEventTimeout(&ev, step) != 0;
+            if (got || lost() || (left != host_forever && (left -= step) <= 0))
+                break;
+        }
         lastpump_us = now_us();
     } else {
         // A poll that doesn't wait, right after one that asked the display
@@ -330,6 +438,10 @@ void sdlwindow::poll(int timeout_ms)
     while (got) {
         handle(ev);
         got = next(ev);
+    }
+    if (lost()) {
+        lostdisplay();
+        return;
     }
     if (dirty)
         present();  // uncovered or resized: draw it now, not at the next wait
@@ -389,6 +501,10 @@ frontend* openwindow(bool graphicsonly, const char** why)
             named += (named.empty() ? "WAYLAND_DISPLAY=" : ", WAYLAND_DISPLAY=") + std::string(wl);
         return fail("can't open a window: no display answers at " + named + " (" + said + ")");
     };
+    if (x11_lost())
+        return fail("can't open a window: the display closed the connection of the window before");
+    if (set("DISPLAY"))
+        x11_guard();
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string said = sdl.GetError();
         return driver ? fail("can't open a window: " + said) : nodisplay(said.c_str());
@@ -418,9 +534,9 @@ frontend* openwindow(bool graphicsonly, const char** why)
 
     auto* w = new sdlwindow;
     w->graphicsonly = graphicsonly;
-    w->win = sdl.CreateWindow("qz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, basew * k,
-                              baseh * k, SDL_WINDOW_RESIZABLE);
-    if (!w->win) {
+    w->width = basew * k;
+    w->height = baseh * k;
+    if (!w->create()) {
         std::string msg = std::string("can't open a window: ") + sdl.GetError();
         delete w;
         return fail(msg);

@@ -215,8 +215,7 @@ def play_module(qz, stub, work, path, seconds):
     with open(os.path.join(work, "SONG.EXE"), "wb") as f:
         f.write(test_player.scene(stub, misc=misc))
     out = os.path.join(work, "OUT.WAV")
-    # the key ends an intro that never sounds (the machine's line out only
-    # runs ahead while the card plays)
+    # the key ends the intro once the seconds wanted are recorded
     key = int((seconds + 2) * 70)
     r = subprocess.run([qz, "play", "--wav", "%.1f" % (seconds + 3), out, "--key", str(key), "SONG.EXE"],
                        cwd=work,

@@ -10,7 +10,8 @@ CASE: music (notes, chords, slides, order jumps, speed and tempo, 8 and 6
 channels, the signatures, the 15-sample form, notes past ProTracker's
 octaves, a sample swapped without a note, samples that do not fit), cards (other Sound
 Blasters and interrupt lines), ends (the ways out while the music plays),
-silent (every way without music) run on either engine; cards (other
+silent (every way without music), damaged (modules damaged at random) run
+on either engine; cards (other
 cards than the machine's Sound Blaster 16) and ends (TRUN's break and error
 handling) in DOSBox only.  Exit code 0 when the case passes, 1 when it
 fails, 77 when the engine (DOSBox with Xvfb and xdotool to record it, or
@@ -720,7 +721,49 @@ def case_silent(args):
     test_player.compare_dump(work, "NOCARD.DMP", work.get("NOFILE.EXE"), frames, "no card")
 
 
-CASES = {"music": case_music, "cards": case_cards, "ends": case_ends, "silent": case_silent}
+def case_damaged(args):
+    """Modules damaged at random (a fixed seed): bytes of the header and the
+    first pattern changed in both forms, sample lengths and loops made wild.
+    Whatever the player makes of each, the intro runs to its frame dump as
+    the rules give it, ends in text mode with code 0 and gives the card
+    back."""
+    skip_if_missing(need_openmpt=False)
+    import random
+    rnd = random.Random(24)
+    work = test_player.Work(args)
+    forms = [song_notes().module.bytes(), song_form15().module.bytes(), song_channels(8).module.bytes()]
+    frames = 30
+    names = []
+    for k in range(24):
+        d = bytearray(forms[k % 3])
+        head = 600 if k % 3 == 1 else 1084
+        for _ in range(1 + k % 8):
+            if k % 4 == 3:          # a sample's length, loop start or loop length
+                n = rnd.randrange(31 if head == 1084 else 15)
+                at = 20 + 30 * n + rnd.choice((22, 26, 28))
+                d[at:at + 2] = struct.pack(">H", rnd.randrange(65536))
+            else:
+                d[rnd.randrange(min(len(d), head + 1024))] = rnd.randrange(256)
+        name = "D%d" % k
+        work.put(name + ".MOD", bytes(d))
+        misc = with_music(test_player.scroller_misc(), name)
+        work.put(name + ".EXE", test_player.scene(work.stub, misc=misc))
+        work.trun(name + ".BIN", name + ".EXE", "/T:%d" % frames)
+        work.lines.append("REN QZDUMP.BIN %s.DMP" % name)
+        names.append(name)
+    work.go(sb="sb16")
+    for name in names:
+        test_player.compare_dump(work, name + ".DMP", work.get(name + ".EXE"), frames, name)
+        r = screen(work, name + ".BIN")
+        if r:
+            check(r["code"] == 0 and r["mode"] == 3 and r["masks_after"] == r["masks_before"]
+                  and r["vectors_changed"] == 0,
+                  "%s: ended with code 0 in text mode, the card given back (code %d, mode %d)"
+                  % (name, r["code"], r["mode"]))
+
+
+CASES = {"music": case_music, "cards": case_cards, "ends": case_ends, "silent": case_silent,
+         "damaged": case_damaged}
 
 
 def main():

@@ -1,5 +1,9 @@
 // The compile command as the editor runs it: the prompt on the file list,
 // the typed name, the messages of a stop.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "host/pc/dos.h"
 #include "project/editor.h"
 #include "tests/compiler/compilefixture.h"
@@ -96,6 +100,22 @@ TEST_F(compilecmd, output_that_cant_be_written)
     EXPECT_EQ(celltext(2, 1, 12), "Make EXE : [");
     EXPECT_TRUE(std::filesystem::is_directory("OUT.EXE"));
     EXPECT_EQ(dirfiles().size(), 7u);  // the inputs and the directory: no new file left
+}
+
+TEST_F(compilecmd, a_disk_that_fills_says_cant_write)
+{
+    writefile("OUT.EXE", std::string("earlier"));
+    const auto before = dirfiles();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = {4096, RLIM_INFINITY}, all = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    fe.keys("OUT").key(key_enter);
+    compileintro();
+    setrlimit(RLIMIT_FSIZE, &all);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(celltext(0, 0, 17), "Can't write file!");
+    EXPECT_EQ(readfile("OUT.EXE"), bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(dirfiles(), before);
 }
 
 TEST_F(compilecmd, not_enough_memory_ends_the_program)

@@ -4,6 +4,8 @@ screen block by `qz ansi`, and ansilove renders both the art (.ANS) and the
 block (.BIN, 80 columns) to PNG, iCE colours on so that blink shows as a
 bright background. The two pictures must agree pixel for pixel over the 25
 rows of the screen; where the art is shorter, the rest of the block is black.
+The art that has characters beyond ASCII, saved in UTF-8, gives the same
+block.
 
 Usage: ansilove_test.py QZ
 Exit status 0 on success, 1 on failure, 77 when ansilove or Pillow is missing.
@@ -112,6 +114,20 @@ def main():
                 failures.append(f"{name}: {len(bad)} pixels differ, the first in cell ({x // 8}, {y // 16})")
             else:
                 print(f"{name}: {h // 16} rows agree")
+            # The same art saved in UTF-8 (Python's code page 437 codec) gives
+            # the same block.
+            body = data.split(b"\x1a")[0]
+            if any(c >= 0x80 for c in body):
+                u8 = os.path.join(work, "U" + name)
+                with open(u8, "wb") as f:
+                    f.write(body.decode("cp437").encode("utf-8"))
+                subprocess.run([qz, "ansi", u8, "U" + base[:7]], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                with open(block, "rb") as f1, open(os.path.join(work, "U" + base[:7] + ".BIN"), "rb") as f2:
+                    if f1.read() != f2.read():
+                        failures.append(f"{name}: in UTF-8 it gives another block")
+                    else:
+                        print(f"{name}: in UTF-8 the same block")
     for f in failures:
         print("FAIL", f)
     return 1 if failures else 0

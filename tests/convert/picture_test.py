@@ -84,6 +84,28 @@ try:
         if got[100:120, 150:170].mean() > 40 and "grey" not in name:
             fail(f"{name}: the black square is {got[100:120, 150:170].mean():.0f} bright")
         os.remove("OUT.PCX")
+    # Photos as cameras store them, with the Exif orientation that says how to
+    # turn them: the picture comes out as Pillow turns it.
+    from PIL import ImageOps
+    y, x = np.mgrid[0:150, 0:200]
+    marks = np.zeros((150, 200, 3), dtype=np.uint8)
+    marks[..., 0] = np.where(x < 60, 255, 0)   # red at the left
+    marks[..., 1] = np.where(y < 40, 255, 0)   # green at the top
+    marks[..., 2] = 90
+    for o in range(1, 9):
+        exif = Image.Exif()
+        exif[0x0112] = o
+        Image.fromarray(marks).save(f"o{o}.jpg", quality=95, exif=exif)
+        want = ImageOps.exif_transpose(Image.open(f"o{o}.jpg")).convert("RGB").resize((320, 200), Image.BOX)
+        r = run(f"o{o}.jpg", "OUT", "--stretch")
+        if r.returncode != 0:
+            fail(f"orientation {o}: {r.stderr.strip()}")
+            continue
+        got, _ = shown("OUT.PCX")
+        db = 10 * np.log10(255 ** 2 / np.mean((got - np.asarray(want, dtype=np.float64)) ** 2))
+        if db < 25:
+            fail(f"orientation {o}: {db:.1f} dB from the picture turned as Pillow turns it")
+        os.remove("OUT.PCX")
     # Damaged and unsupported files: one line, status 1, nothing written.
     data = open("photo.jpg", "rb").read()
     png = open("rgba.png", "rb").read()
@@ -117,5 +139,5 @@ try:
 finally:
     os.chdir("/")
     shutil.rmtree(work)
-print(f"picture_test: {len(files)} encoders' files, {len(bad) + 2} refused" if not failures else "")
+print(f"picture_test: {len(files)} encoders' files, 8 orientations, {len(bad) + 2} refused" if not failures else "")
 sys.exit(1 if failures else 0)

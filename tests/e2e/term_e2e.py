@@ -3,7 +3,7 @@
 
 Usage: term_e2e.py QZ CASE
 Cases: project, menu, small, signals, stop, background, mouse, colours, graphics, altkeys, screen, compilekill,
-nodisplay, notty.
+nodisplay, notty, preview, picks, libtext.
 Exit status 0 on success, 1 on failure, 77 when tmux is missing.
 """
 import os
@@ -506,16 +506,28 @@ def open_table(t):
     wait_for("the coordinate table", lambda: "32   48   64" in t.rowtext(2))
 
 
-def own_display(offset=0):
+def own_display():
     """Xvfb on a display of our own: its name, the process, the environment
     of programs on it, and a finder of qz's window there (None without one)."""
-    display = ":%d" % (100 + (os.getpid() + offset) % 800)
-    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The server picks a free number and tells it: a number of our own
+    # choosing may be another test's server, which goes away under us.
+    rfd, wfd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(wfd)
+    num = b""
+    while not num.endswith(b"\n"):
+        b = os.read(rfd, 16)
+        if not b:
+            raise Failure("Xvfb did not start")
+        num += b
+    os.close(rfd)
+    display = ":" + num.decode().strip()
     xenv = dict(os.environ, DISPLAY=display)
 
-    def window():
-        p = subprocess.run(["xdotool", "search", "--name", "^qz$"], env=xenv, capture_output=True, text=True)
+    def window():  # shown: a window of graphics mode stays, hidden, between commands
+        p = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^qz$"], env=xenv, capture_output=True,
+                           text=True)
         return p.stdout.split()[0] if p.returncode == 0 and p.stdout.split() else None
     return display, xvfb, xenv, window
 
@@ -573,18 +585,132 @@ def case_graphics(qz):
         wait_for("the window closed", lambda: window() is None)
         wait_for("the table repainted", lambda: text_of(t.screen()) == table)
 
-        # The display connection lost: the display library ends the program
-        # with exit(), and the terminal is given back on that path too.
+        # The window destroyed by another client: the command ends with a
+        # notice, and the next one gets a new window.
+        t.literal("a")
+        wid = wait_for("the graphics window again", window)
+        destroy_window(display, int(wid))
+        wait_for("the notice", lambda: t.rowtext(24).startswith("The picture's window was destroyed"))
+        check(text_of(t.screen())[:24] == table[:24], "the table after the loss: %r" % text_of(t.screen())[:4])
+        t.literal("a")
+        wid = wait_for("a new graphics window", window)
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        wait_for("the table repainted", lambda: text_of(t.screen()) == table)
+
+        # The display connection lost: the command ends as on Esc, the table
+        # comes back with a notice until a key, graphics mode is refused from
+        # then on, and the program goes on to its normal end.
         t.literal("a")
         wid = wait_for("the graphics window again", window)
         subprocess.run(["xdotool", "windowkill", wid], env=xenv, check=True)
-        rc = r.wait_exit()
-        check(rc != 0, "exit status %d after the display went away" % rc)
+        wait_for("the notice", lambda: t.rowtext(24).startswith("The display closed the picture's window"))
+        check(r.read("rc") is None, "qz ended when the display closed its window")
+        check(text_of(t.screen())[:24] == table[:24], "the table after the loss: %r" % text_of(t.screen())[:4])
+        t.keys("F1")  # a key the table does nothing with
+        wait_for("the notice gone", lambda: t.rowtext(24) == table[24])
+        t.literal("a")
+        wait_for("the refusal", lambda: t.rowtext(0).startswith("Graphics mode is not available."))
+        t.literal("x")
+        wait_for("the table again", lambda: "32   48   64" in t.rowtext(2))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status %d" % r.wait_exit())
         r.expect_restored()
     finally:
         r.close()
         xvfb.terminate()
         xvfb.wait()
+
+
+def busy_loops(n):
+    """n shell loops that keep a core each busy; stopped by the caller."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(n)]
+
+
+def case_picks(qz):
+    # Six cells picked with the mouse in the graphics window, each click made
+    # as soon as the window shows, with the machine busy beside it: every
+    # click counts, the program stays, the table holds the six cells.
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
+        raise SystemExit(SKIP)
+    display, xvfb, xenv, window = own_display()
+    busy = busy_loops(8)
+    r = Run(qz, env="DISPLAY=%s COLORTERM=truecolor" % display)
+    try:
+        time.sleep(0.3)
+        check(xvfb.poll() is None, "Xvfb did not start")
+        write_pcx(os.path.join(r.work, "FONT.PCX"))
+        t = r.t
+        open_table(t)
+
+        picks = [(ord("A") + i, 17 + 45 * i, 11 + 31 * i) for i in range(6)]
+        for n, (ch, px, py) in enumerate(picks):
+            t.literal(chr(ch))
+            try:
+                wid = wait_for("the graphics window", window, timeout=20)
+            except Failure:
+                raise Failure("pick %d: no graphics window; the terminal shows %r" % (n + 1, t.rowtext(0)))
+            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=xenv, capture_output=True,
+                                 text=True).stdout
+            g = dict(line.split("=") for line in geo.split())
+            ww, wh = int(g["WIDTH"]), int(g["HEIGHT"])
+            k = min(ww // 320, wh // 240)
+            x = (ww - 320 * k) // 2 + (2 * px + 1) * 320 * k // 640
+            y = (wh - 240 * k) // 2 + (2 * py + 1) * 240 * k // 400
+            subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y), "click", "1"], env=xenv,
+                           check=True)
+            try:
+                wait_for("the window of pick %d to close" % (n + 1), lambda: window() is None, timeout=5)
+            except Failure:
+                raise Failure("pick %d: the click did not count%s" % (n + 1, ": qz ended, " + " / ".join(
+                    row.strip() for row in text_of(t.screen()) if row.strip()) if r.read("rc") else ""))
+            check(r.read("rc") is None, "qz ended at pick %d with status %s: %s" %
+                  (n + 1, r.read("rc"), " / ".join(row.strip() for row in text_of(t.screen()) if row.strip())))
+            wait_for("the table after pick %d" % (n + 1), lambda: "32   48   64" in t.rowtext(2))
+        t.keys("M-s")
+        wait_for("the save prompt", lambda: any("Save : [" in row for row in text_of(t.screen())))
+        t.literal("out")
+        t.keys("Enter")
+        out = os.path.join(r.work, "OUT.CRD")
+        wait_for("OUT.CRD", lambda: os.path.exists(out) and os.path.getsize(out) == 288)
+        with open(out, "rb") as f:
+            crd = f.read()
+        for ch, px, py in picks:
+            at = 2 + (ch - 32) * 3
+            check(crd[at:at + 3] == bytes([px & 0xFF, px >> 8, py]),
+                  "%c: saved at %r, picked at %d,%d" % (ch, crd[at:at + 3], px, py))
+        t.keys("Escape")
+        wait_for("the menu", lambda: menu_shown(t))
+        t.keys("Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+    finally:
+        for p in busy:
+            p.kill()
+            p.wait()
+        r.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def destroy_window(display, wid):
+    """XDestroyWindow from a client of our own: X lets any client do it."""
+    import ctypes
+    import ctypes.util
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(display.encode())
+    check(d, "can't open display %s" % display)
+    x.XDestroyWindow(d, wid)
+    x.XSync(d, 0)
+    x.XCloseDisplay(d)
 
 
 def unused_display():
@@ -857,7 +983,7 @@ def case_preview(qz):
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         print("note: Xvfb or xdotool missing, the window of F5 not tried")
         return
-    display, xvfb, xenv, window = own_display(7)
+    display, xvfb, xenv, window = own_display()
 
     r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=dummy COLORTERM=truecolor" % display, args="DEMO", files=demo)
     try:
@@ -924,11 +1050,52 @@ def case_preview(qz):
         xvfb.wait()
 
 
+def case_libtext(qz):
+    # Nothing but qz writes on the terminal while it owns the screen: F5 with
+    # a sound library that complains on standard error (ALSA with a missing
+    # configuration). Its lines come after the end, on the shell's screen.
+    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "demo")
+    stub = os.path.join(os.path.dirname(qz), "QZ.EXE")
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("SKIP: Xvfb or xdotool is missing (Debian packages xvfb, xdotool)")
+        raise SystemExit(SKIP)
+    if not os.path.exists(stub):
+        print("SKIP: the player stub is not built")
+        raise SystemExit(SKIP)
+    display, xvfb, xenv, window = own_display()
+    r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent/qz-alsa.conf COLORTERM=truecolor"
+            % display, args="DEMO", files=demo)
+    try:
+        shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
+        t = r.t
+        wait_for("the editor with the project", lambda: "DEMO" in "".join(text_of(t.screen())))
+        editor = text_of(t.screen())
+        t.keys("F5")
+        wid = wait_for("the intro's window", window)
+        time.sleep(1.5)  # the sound opened (and failed) by now
+        shown = text_of(t.screen())
+        check(shown == editor, "the terminal during F5: %r" % [row for row in shown if row not in editor])
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        wait_for("the window closed", lambda: window() is None)
+        # The editor again, saying (itself) that the intro played silent.
+        wait_for("the editor's note", lambda: any("silent" in row for row in text_of(t.screen())))
+        t.keys("Escape", "Escape")
+        check(r.wait_exit() == 0, "exit status")
+        r.expect_restored()
+        after = text_of(t.screen())
+        check(any("ALSA lib" in row for row in after), "the library's lines lost: %r" % after[:6])
+    finally:
+        r.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 CASES = {"project": case_project, "menu": case_menu, "small": case_small, "signals": case_signals, "stop": case_stop,
          "background": case_background,
          "mouse": case_mouse, "colours": case_colours, "graphics": case_graphics,
          "altkeys": case_altkeys, "screen": case_screen, "compilekill": case_compilekill, "nodisplay": case_nodisplay, "notty": case_notty,
-         "preview": case_preview}
+         "preview": case_preview, "picks": case_picks,
+         "libtext": case_libtext}
 
 
 def main():

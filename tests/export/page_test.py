@@ -3,7 +3,8 @@
 
   frames   the demo and two intros with fades and music (the player's bench
            intros) at #frame=N for several N: the canvas is qz play --shot N
-           pixel for pixel; frames the player can't have get a message; the
+           pixel for pixel, also when the link's frame is changed in the
+           page; frames the player can't have get a message; the
            page on the screen shows a frame scaled at 4:3, each pixel a sharp
            square
   offline  the page with the network off (its own network namespace, and
@@ -125,15 +126,24 @@ def frames_case():
                 check((w, h) == (320, 200) and differ == 0,
                       "%s#frame=%d: %dx%d, %d pixels unlike qz play --shot %d" % (intro, n, w, h, differ, n))
                 check(b.evaluate("qz.samples") == 0, "%s#frame=%d: no sound" % (intro, n))
+        # Another frame typed over the shown one's: the page shows that one.
+        demo_url = "file://" + os.path.join(work, "DEMO.EXE.html")
+        b.open(demo_url + "#frame=120")
+        b.waitfor("window.qz && qz.state === 'frame'", 60)
+        b.evaluate("window.before = true; location.hash = '#frame=40'")
+        b.waitfor("!window.before && window.qz && qz.state === 'frame'", 60)
+        w, h, px = canvas(b)
+        ref = Image.open(os.path.join(work, "DEMO.EXE-40.png")).convert("RGB").tobytes()
+        check(px == ref, "#frame=120 changed to #frame=40 in the page: frame 40 shown")
         # Frames the player can't have: a message, nothing run.
         for n in ("0", "65536", "99999999999"):
-            b.open("%s#frame=%s" % ("file://" + os.path.join(work, "DEMO.EXE.html"), n))
+            b.open("%s#frame=%s" % (demo_url, n))
             state = b.waitfor("window.qz && qz.state !== 'loading' && qz.state", 30)
             note = b.evaluate("document.getElementById('note').textContent")
             check(state == "error" and "1 to 65535" in note, "#frame=%s: %s, %r" % (n, state, note))
         # On the screen (1280x960): the picture fills the window at 4:3,
         # each of its pixels a 4x4 square of its colour.
-        b.open("%s#frame=%d" % ("file://" + os.path.join(work, "DEMO.EXE.html"), 400))
+        b.open("%s#frame=%d" % (demo_url, 400))
         b.waitfor("window.qz && qz.state === 'frame'", 60)
         shot = b.page("Page.captureScreenshot", format="png")["data"]
         path = os.path.join(work, "screen.png")

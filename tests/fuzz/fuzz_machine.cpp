@@ -44,6 +44,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::fwrite(secret.data(), 1, secret.size(), f);
         std::fclose(f);
     }
+    std::filesystem::create_directory("box");
+    std::filesystem::current_path("box");
+    return 0;
+}
+
+// The demo compiled once, at the first input: the compile's new files set up
+// the handlers of the signals that end the program, which are to come after
+// libFuzzer's own (it keeps a handler that is there before it, and its timer
+// would then end the run).
+static void compiledemo()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::filesystem::current_path("..");
     const std::filesystem::path src = std::filesystem::path(QZ_SOURCE_DIR) / "examples" / "demo";
     const std::filesystem::path stub = std::filesystem::path(QZ_BINARY_DIR) / "QZ.EXE";
     if (std::filesystem::exists(stub)) {
@@ -57,16 +73,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             demo = fuzz_read("OUT.EXE");
         std::fclose(null);
         for (auto& name : fuzz_files())
-            if (name != outside.filename())
+            if (name != outside.filename() && name != "box")
                 std::filesystem::remove_all(name);
     }
-    std::filesystem::create_directory("box");
     std::filesystem::current_path("box");
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    compiledemo();
     makefolder();
     fuzzinput in{data, size};
     const uint8_t kind = in.byte();

@@ -214,6 +214,11 @@ def picture_seeds():
             b = io.BytesIO()
             (im if kind != "GIF" else im.convert("P")).save(b, kind, **opts)
             seeds[f"small{len(seeds)}.{kind.lower()}"] = b.getvalue()
+        exif = Image.Exif()
+        exif[0x0112] = 6  # turned a quarter
+        b = io.BytesIO()
+        im.save(b, "JPEG", exif=exif)
+        seeds["exif.jpeg"] = b.getvalue()
     except ImportError:
         pass
     return seeds

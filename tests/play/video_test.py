@@ -133,17 +133,19 @@ def scaled_shot(n, w=W, h=H):
 
 
 def stubbed(name, code):
-    """The demo project compiled with a stub of code (a tiny MZ program) in its own directory."""
+    """The demo intro in a directory of its own with its player stub replaced
+    by code (a tiny MZ program, padded to the stub's size so that the blocks
+    stay where the offset table says)."""
     d = path(name)
     os.mkdir(d)
-    for f in os.listdir(demodir):
-        shutil.copy(os.path.join(demodir, f), d)
     size = 32 + len(code)
     head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400, 0, 0,
                        0, 0x1C)
-    with open(os.path.join(d, "QZ.EXE"), "wb") as f:
-        f.write(head.ljust(32, b"\0") + code)
-    subprocess.run([qz, "compile", "DEMO"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    with open(path("DEMO.EXE"), "rb") as f:
+        intro = f.read()
+    stub = os.path.getsize(path("QZ.EXE"))
+    with open(os.path.join(d, "DEMO.EXE"), "wb") as f:
+        f.write((head.ljust(32, b"\0") + code).ljust(stub, b"\0") + intro[stub:])
     return d
 
 
@@ -277,9 +279,10 @@ def case_end():
     with open(path("k.scr"), "rb") as f:
         scr = f.read()
     cury, curx = scr[4001], scr[4002]
-    video(10, "e.mkv", "--key", "30")
+    w, h = 640, 480  # small, for speed: the text screen's columns one to one, its rows 1.2 high
+    video(10, "e.mkv", "--key", "30", "--size", f"{w}x{h}")
     count, held, last = 0, 0, None
-    for f in frames("e.mkv"):
+    for f in frames("e.mkv", w, h):
         count += 1
         if last is not None and np.array_equal(f, last):
             held += 1
@@ -297,8 +300,8 @@ def case_end():
         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF)],
         np.uint8)
     cells = np.frombuffer(ansi, np.uint8).reshape(25, 80, 2)
-    ys = (2 * np.arange(H) + 1) * 400 // (2 * H)
-    xs = (2 * np.arange(W) + 1) * 640 // (2 * W)
+    ys = (2 * np.arange(h) + 1) * 400 // (2 * h)
+    xs = (2 * np.arange(w) + 1) * 640 // (2 * w)
     at = cells[ys // 16][:, xs // 8]  # each pixel's cell
     fg, bg = rgb[at[..., 1] & 15], rgb[at[..., 1] >> 4]
     isfg, isbg = np.all(last == fg, axis=2), np.all(last == bg, axis=2)

@@ -266,14 +266,17 @@ void settle(bool faulted = false)
 
 bool look(const uint8_t* code);
 
-// The 16 bytes of code at CS:EIP, through the memory handler's map (the
-// first page, the frame buffer, the ROM, wrapping at 1 MB); EIP is at most
-// FFFFh here.
+// The bytes of code at CS:EIP that look() may read (15 prefixes at most,
+// then an opcode of two bytes and its ModR/M byte), through the memory
+// handler's map (the first page, the frame buffer, the ROM, wrapping at
+// 1 MB); EIP is at most FFFFh here.
+constexpr unsigned codebytes = 18;
+
 const uint8_t* fetch(uint32_t at, uint8_t* buf)
 {
-    if (at >= 0x1000 && (uint64_t)at + 16 <= sizeof pc.ram)
+    if (at >= 0x1000 && (uint64_t)at + codebytes <= sizeof pc.ram)
         return pc.ram + at;
-    for (unsigned i = 0; i < 16; ++i)
+    for (unsigned i = 0; i < codebytes; ++i)
         buf[i] = (uint8_t)readbytes(at + i, 1);
     return buf;
 }
@@ -302,7 +305,7 @@ int codecheck(x86emu_t* e)
             vm_fault(what);
             return 1;
         }
-        uint8_t buf[16];
+        uint8_t buf[codebytes];
         const uint32_t at = (uint32_t)(((uint64_t)r.R_CS_BASE + r.R_EIP) & 0xFFFFF);
         const uint8_t* code = fetch(at, buf);
         if (opkinds[code[0]] == op_plain)
