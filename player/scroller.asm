@@ -99,8 +99,9 @@ scroll_window:
 .hidden:
         ret
 
-; The band buffer: the cells' rows, and with a text fade effect as many
-; again above and below them where the three fit a segment
+; The band buffer: the cells' rows, and with a text fade that moves letters
+; up and down half as many again above and below them where that fits a
+; segment
 band_alloc:
         mov     al, [misc + M_TFADEIN]
         call    .fx
@@ -108,14 +109,16 @@ band_alloc:
         mov     al, [misc + M_TFADEOUT]
         call    .fx
         jc      .one
-.room:  mov     ax, [fh]
-        imul    ax, ax, 3
+.room:  mov     cx, [fh]
+        shr     cx, 1
+        mov     ax, cx
+        add     ax, ax
+        add     ax, [fh]
         mul     word [bstride]
         test    dx, dx
         jnz     .one
         cmp     ax, 0FFF0h
         ja      .one
-        mov     cx, [fh]
         mov     [bandroom], cx
         jmp     .alloc
 .one:   mov     ax, [bstride]
@@ -125,28 +128,39 @@ band_alloc:
         call    allocbytes
         mov     [bandseg], ax
         ret
-; AL = a text fade's number: CF clear for an effect (2 to 13)
+; AL = a text fade's number: CF clear for Fall, Weave (letters), Explode
+; and Spiral, the effects that move letters up and down
 .fx:    cmp     al, 2
-        jb      .no
-        cmp     al, 14
-        cmc
+        je      .yes
+        cmp     al, 4
+        je      .yes
+        cmp     al, 6
+        je      .yes
+        cmp     al, 10
+        je      .yes
+        stc
         ret
-.no:    stc
+.yes:   clc
         ret
 
-; The band's rows this frame: the cells' rows, and while a text fade effect
-; runs bandroom rows above and below them, within the screen
+; The band's rows this frame: the cells' rows, and while a text fade that
+; moves letters up and down runs bandroom rows above and below them, within
+; the screen
 band_geom:
         xor     cx, cx
+        mov     al, [tin_fx]
         cmp     byte [tph], PH_IN
         jne     .o
         cmp     byte [tin_kind], K_FB
         je      .fx
-.o:     cmp     byte [tph], PH_OUT
+.o:     mov     al, [tout_fx]
+        cmp     byte [tph], PH_OUT
         jne     .m
         cmp     byte [tout_kind], K_FB
         jne     .m
-.fx:    mov     cx, [bandroom]
+.fx:    call    band_alloc.fx
+        jc      .m
+        mov     cx, [bandroom]
 .m:     mov     ax, [ypos]
         sub     ax, cx
         jge     .t

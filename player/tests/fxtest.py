@@ -18,6 +18,7 @@ import dosbox
 import intro
 import model
 import pfx
+import tfx
 
 # The four tables: settings fields, and the numbers that are effects.
 TABLES = {
@@ -316,7 +317,7 @@ def letters_outside(check, what, table, data, dump):
 # what the middle of a fade must show besides, by effect
 HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
 for _t in ("tin", "tout"):
-    for _n in (2, 4, 6, 10):    # Fall, Weave (letters), Explode, Spiral
+    for _n in tfx.VERTICAL:     # Fall, Weave (letters), Explode, Spiral
         HALFWAY[(_t, _n)] = letters_outside
 
 
