@@ -10,23 +10,23 @@ dir=${1:?usage: x86emu-source.sh DIR}
 [ -f "$dir/api.c" ] && exit 0
 command -v apt-get >/dev/null || { echo "x86emu-source: no apt-get" >&2; exit 1; }
 version=$(dpkg-query -W -f='${Version}' libx86emu-dev 2>/dev/null || true)
-spec=libx86emu${version:+=$version}
+want=libx86emu${version:+=$version}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fetch() { (cd "$work" && apt-get source -qq "$spec" >/dev/null 2>&1); }
+fetch() { (cd "$work" && apt-get source -qq "$want" >/dev/null 2>&1); }
 if ! fetch; then
     srcs=/etc/apt/sources.list.d/qz-deb-src.sources
     main=/etc/apt/sources.list.d/debian.sources
     if [ "$(id -u)" -ne 0 ] || [ -e "$srcs" ] || [ ! -f "$main" ]; then
-        echo "x86emu-source: apt-get source $spec failed (no deb-src entry for apt?)" >&2
+        echo "x86emu-source: apt-get source $want failed (no deb-src entry for apt?)" >&2
         exit 1
     fi
     # Each deb stanza of the Debian sources again as deb-src.
     awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
         "$main" >"$srcs"
     apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
-    fetch || { echo "x86emu-source: apt-get source $spec failed" >&2; exit 1; }
+    fetch || { echo "x86emu-source: apt-get source $want failed" >&2; exit 1; }
 fi
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libx86emu-*' | head -1)
 [ -n "$src" ] && [ -f "$src/api.c" ] || { echo "x86emu-source: no source tree in the package" >&2; exit 1; }

@@ -211,6 +211,7 @@ EMSCRIPTEN_KEEPALIVE int qzweb_frame(const char* program, int frame)
         return qzweb_js_stopping() != 0;
     };
     m.limit_ns = 20ull * 60 * 1000000000;
+    m.timeout_ms = 60000;  // as a headless qz play gives it
     last = machine_run(m);
     if (dump.size() < 64000 + 768)
         return last.end == machine_finished ? machine_exited : last.end;

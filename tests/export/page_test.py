@@ -11,10 +11,11 @@
            the browser told it is offline) plays: nothing but the file itself
            is asked for
   play     the page played: no sound before a click, then the sound through
-           its audio graph (an analyser reads it, not silence) at about the
-           line out's rate at most, sample for sample what qz play --wav
-           records, at most 70 frames a second; a key ends the intro, its
-           ANSI screen shows, Replay plays it again
+           its audio graph (an analyser reads it, not silence), sample for
+           sample what qz play --wav records, paced (not run ahead at the
+           machine's speed); a key ends the intro, its
+           ANSI screen shows, Replay plays it again; an intro that asks for
+           what the machine lacks: the page names it
   errors   the command's errors: no machine for the web, wrong arguments, no
            intro, an output that can't be written (the old file kept), a
            missing module
@@ -24,6 +25,7 @@ usage: page_test.py QZ BUILD DEMODIR CASE      (exit 77: skipped)
 import base64
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -66,11 +68,18 @@ if case != "errors" and not browser:
 work = tempfile.mkdtemp(prefix="qz-export-")
 
 
-def demo_workspace(where):
+def demo_workspace(where, stub_code=None):
+    """The demo compiled in where; with stub_code, with a stub of that code (a tiny MZ program)."""
     os.makedirs(where, exist_ok=True)
     for name in os.listdir(demodir):
         shutil.copy(os.path.join(demodir, name), where)
     shutil.copy(os.path.join(build, "QZ.EXE"), where)
+    if stub_code:
+        size = 32 + len(stub_code)
+        head = struct.pack("<2sHHHHHHHHHHHH", b"MZ", size % 512, (size + 511) // 512, 0, 2, 0x40, 0xFFFF, 0, 0x400,
+                           0, 0, 0, 0x1C)
+        with open(os.path.join(where, "QZ.EXE"), "wb") as f:
+            f.write(head.ljust(32, b"\0") + stub_code)
     subprocess.run([qz, "compile", "DEMO"], cwd=where, check=True, stdout=subprocess.DEVNULL)
     os.remove(os.path.join(where, "QZ.EXE"))
 
@@ -249,6 +258,16 @@ def play_case():
         again = b.waitfor("qz.state === 'running' && qz.frames > %d + 20 && "
                           "document.getElementById('screen').width === 320" % f2, 20)
         check(again is True, "Replay plays it again")
+        # A program that asks for what the machine does not provide (the
+        # date): the page says what, and offers Replay.
+        odd = os.path.join(work, "odd")
+        demo_workspace(odd, stub_code=bytes.fromhex("b42acd21b8004ccd21"))
+        b.open(export(odd, "DEMO", "odd.html"))
+        end = b.waitfor("window.qz && qz.state !== 'loading' && qz.state !== 'running' && qz.state", 30)
+        note = b.evaluate("document.getElementById('note').textContent")
+        check(end == "unprovided" and "INT 21h function 2Ah" in note and
+              b.evaluate("document.getElementById('replay').hidden") is False,
+              "an intro that asks for the date: %s, %r" % (end, note))
     finally:
         b.close()
 
