@@ -33,12 +33,8 @@ int batchansi(int argc, char** argv, FILE* out, FILE* err)
     output = upcase(output);
 
     std::vector<uint8_t> data;
-    if (!readhostfile(art, data, err))
+    if (!readinput(art, output, "art", data, 64u << 20, err))
         return 1;
-    if (dos_isfile(output.c_str(), art.c_str())) {
-        std::fprintf(err, "qz: %s is the art itself: give another output name\n", output.c_str());
-        return 1;
-    }
 
     // UTF-8 art (as today's editors save it) becomes the code page's bytes;
     // the SAUCE record stays as it is.

@@ -51,12 +51,8 @@ int batchpicture(int argc, char** argv, FILE* out, FILE* err)
     output = upcase(output);
 
     std::vector<uint8_t> data;
-    if (!readhostfile(in, data, err, 256u << 20))
+    if (!readinput(in, output, "picture", data, 256u << 20, err))
         return 1;
-    if (dos_isfile(output.c_str(), in.c_str())) {
-        std::fprintf(err, "qz: %s is the picture itself: give another output name\n", output.c_str());
-        return 1;
-    }
     rgbpicture src;
     std::string why;
     if (!picture_decode(data.data(), data.size(), src, why)) {

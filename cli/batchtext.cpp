@@ -25,12 +25,8 @@ int batchtext(int argc, char** argv, FILE* out, FILE* err)
     output = upcase(output);
 
     std::vector<uint8_t> data;
-    if (!readhostfile(in, data, err, 16u << 20))
+    if (!readinput(in, output, "text", data, 16u << 20, err))
         return 1;
-    if (dos_isfile(output.c_str(), in.c_str())) {
-        std::fprintf(err, "qz: %s is the text itself: give another output name\n", output.c_str());
-        return 1;
-    }
     cp437text t = text_tocp437(data.data(), data.size());
     if (t.bytes.size() > maxtext) {
         std::fprintf(err, "qz: %s: %zu bytes in code page 437, more than the %zu an intro's text holds\n",

@@ -90,6 +90,18 @@ bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err
     return !readerr && data.size() <= limit;
 }
 
+bool readinput(const std::string& in, const std::string& output, const char* what, std::vector<uint8_t>& data,
+               size_t limit, FILE* err)
+{
+    if (!readhostfile(in, data, err, limit))
+        return false;
+    if (dos_isfile(output.c_str(), in.c_str())) {
+        std::fprintf(err, "qz: %s is the %s itself: give another output name\n", output.c_str(), what);
+        return false;
+    }
+    return true;
+}
+
 bool writedosfile(const std::string& name, const uint8_t* data, size_t n, FILE* err)
 {
     dos_newfile nf;

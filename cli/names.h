@@ -46,6 +46,12 @@ bool isintro(const std::string& name);
 // false, with one line on err, when it can't be read or is longer.
 bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err, size_t limit = 64u << 20);
 
+// The input of a converter read whole from any host path, for an output of
+// the current directory that must not be the input itself (what: "text",
+// "picture"); false, with one line on err, when it can't be.
+bool readinput(const std::string& in, const std::string& output, const char* what, std::vector<uint8_t>& data,
+               size_t limit, FILE* err);
+
 // data written as the DOS file name in the current directory, whole or not
 // at all; false, with one line on err, when it can't be.
 bool writedosfile(const std::string& name, const uint8_t* data, size_t n, FILE* err);

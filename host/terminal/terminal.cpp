@@ -491,8 +491,10 @@ bool termfront::graphics_begin()
     const char* why = "";
     if (!picture)
         picture = opengraphics ? opengraphics(&why) : nullptr;
-    if (!picture)
+    if (!picture) {
+        notice = why;  // under the command's own message: what stood in the way
         return false;
+    }
     if (!picture->graphics_begin()) {
         delete picture;  // its display is gone
         picture = nullptr;

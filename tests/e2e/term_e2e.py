@@ -556,9 +556,12 @@ def graphics_refused(qz, env, timeout=10.0):
         t.literal("a")
         wait_for("the message", lambda: t.rowtext(0).startswith("Graphics mode is not available."),
                  timeout=timeout)
+        # and below it, until the next key, why
+        wait_for("the reason", lambda: "DISPLAY" in t.rowtext(24))
         check(t.fmt("#{alternate_on}") == "1", "still on the terminal")
         t.literal("x")
         wait_for("the table again", lambda: not t.rowtext(0).startswith("Graphics"))
+        wait_for("the reason gone", lambda: "DISPLAY" not in t.rowtext(24))
         t.keys("Escape")
         wait_for("the menu", lambda: menu_shown(t))
         t.keys("Escape")
@@ -656,7 +659,8 @@ def case_picks(qz):
             try:
                 wid = wait_for("the graphics window", window, timeout=20)
             except Failure:
-                raise Failure("pick %d: no graphics window; the terminal shows %r" % (n + 1, t.rowtext(0)))
+                raise Failure("pick %d: no graphics window; the terminal shows %r, %r" %
+                              (n + 1, t.rowtext(0).strip(), t.rowtext(24).strip()))
             geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=xenv, capture_output=True,
                                  text=True).stdout
             g = dict(line.split("=") for line in geo.split())
