@@ -195,7 +195,22 @@ bool host_linkcwd(const std::string& link)
     return !ec && ::symlink(cwd.c_str(), link.c_str()) == 0;
 }
 
-bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why)
+namespace {
+
+void (*childcleanup)() = nullptr;
+
+// A signal that ends the child: its clean-up, then the signal's own end.
+void childend(int sig)
+{
+    if (childcleanup)
+        childcleanup();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+}  // namespace
+
+bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why, void (*cleanup)())
 {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
@@ -212,8 +227,10 @@ bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::st
     if (pid == 0) {
         ::close(sv[0]);
         struct sigaction dfl{}, ign{};
-        dfl.sa_handler = SIG_DFL;
+        dfl.sa_handler = cleanup ? childend : SIG_DFL;
+        sigfillset(&dfl.sa_mask);
         ign.sa_handler = SIG_IGN;
+        childcleanup = cleanup;
         forstopsignals([&](int sig) { sigaction(sig, &dfl, nullptr); });
         for (int sig : faultsignals)
             sigaction(sig, &dfl, nullptr);

@@ -46,7 +46,10 @@ struct hostchild {
     int pid = -1;
     int fd = -1;  // the parent's end of the connection
 };
-bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why);
+// cleanup, when given, runs in the child when a signal ends it (it must be
+// async-signal-safe: the removal of its pending new files).
+bool host_fork(hostchild& child, const std::function<int(int fd)>& body, std::string& why,
+               void (*cleanup)() = nullptr);
 // Up to n bytes from fd, waiting at most timeout_ms (host_forever for ever):
 // how many, 0 at the end (the other end closed), -1 when none came in time.
 long host_receive(int fd, void* buf, size_t n, int timeout_ms);

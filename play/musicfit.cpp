@@ -25,6 +25,7 @@ musicfit play_musicfit(const std::string& path)
     m.onclose = [&](const std::string&, const std::vector<uint8_t>& data) { got = data; };
     m.done = [&] { return !got.empty(); };
     m.limit_ns = 60'000'000'000ull;  // start-up reads at most a few MB
+    m.timeout_ms = 60000;             // and of real time no more than a headless qz play
     pc_poweron(false, false);
     machineresult r = machine_run(m);
     if (got.size() != reportsize || std::memcmp(got.data(), "QZMU", 4) != 0) {

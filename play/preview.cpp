@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/compile.h"
+#include "host/pc/dos.h"
 #include "host/pc/keyboard.h"
 #include "host/pc/lineout.h"
 #include "host/pc/pc.h"
@@ -263,7 +264,7 @@ void previewintro()
     hostchild child;
     std::string why, msg;
     relayresult rr;
-    if (!host_fork(child, [&](int fd) { return runchild(fd, m); }, why))
+    if (!host_fork(child, [&](int fd) { return runchild(fd, m); }, why, dos_removepending))
         msg = "Can't play the intro: " + why;
     else {
         try {

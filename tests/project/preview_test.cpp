@@ -233,6 +233,40 @@ TEST_F(preview, a_play_that_dies_leaves_the_editor_as_it_was)
     makeintro();
 }
 
+// A play killed while its intro has a new file open leaves no temporary
+// file of it in the project's directory.
+TEST_F(preview, a_play_that_dies_leaves_no_new_file_behind)
+{
+    fs::remove(dir / "QZ.EXE");
+    std::vector<uint8_t> stub = dosprogram(64, 0);
+    // push cs, pop ds; create X.TXT (at 0Eh); jmp $
+    const uint8_t code[] = {0x0E, 0x1F, 0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x0E, 0x00, 0xCD, 0x21, 0xEB, 0xFE, 0x90,
+                            'X',  '.',  'T',  'X',  'T',  0};
+    std::copy(code, code + sizeof code, stub.begin() + 32);
+    writefile((dir / "QZ.EXE").string(), std::string(stub.begin(), stub.end()));
+    std::map<std::string, std::vector<uint8_t>> was;
+    fe.then([&] { was = files(); });
+    fe.key(key_f5);
+    playfor(300);
+    fe.then([&] {
+        bool temp = false;
+        for (auto& e : fs::directory_iterator(dir))
+            temp = temp || e.path().filename().string().rfind(".qznew-", 0) == 0;
+        EXPECT_TRUE(temp) << "the intro's new file is not there to be left";
+        std::ifstream kids("/proc/self/task/" + std::to_string(getpid()) + "/children");
+        int pid = 0;
+        ASSERT_TRUE(kids >> pid);
+        kill(pid, SIGTERM);
+    });
+    playfor(300);
+    fe.then([&] {
+        EXPECT_EQ(files(), was);
+        EXPECT_TRUE(scratchempty());
+    });
+    fe.key(key_esc);
+    makeintro();
+}
+
 // A player that the machine stops (here AAM 0, a divide error) leaves its
 // message; the editor and its project are as they were.
 TEST_F(preview, a_damaged_player_leaves_its_message)
