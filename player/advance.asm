@@ -70,6 +70,7 @@ advance:
         inc     bx
         cmp     bx, 20
         jb      .cy
+        call    band_geom               ; the band's rows for this frame
         call    picphase
         call    textphase
         jmp     end_volume

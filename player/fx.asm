@@ -102,9 +102,9 @@ band_rows:
         xor     dx, dx
         cmp     byte [showtext], 0
         je      .s
-        mov     ax, [ypos]
+        mov     ax, [bnd_top]
         imul    ax, ax, 320
-        mov     dx, [fh]
+        mov     dx, [bnd_h]
         imul    dx, dx, 320
         add     dx, ax
 .s:

@@ -18,7 +18,13 @@ bandseg         resw 1
 ppos            resd 1                  ; pixels the text has moved in all
 total           resd 1                  ; ... modulo this
 ypos            resw 1                  ; band row on the screen
-oldy            resw 1                  ; ... when last copied
+bandroom        resw 1                  ; rows of room above and below the cells
+bnd_top         resw 1                  ; the band this frame: its first screen row,
+bnd_h           resw 1                  ;   its rows,
+bnd_off         resw 1                  ;   the cells' row in it
+bnd_offb        resw 1                  ;   ... as an offset
+old_top         resw 1                  ; ... when last copied
+old_h           resw 1
 blo             resw 1                  ; bounce range
 bhi             resw 1
 ; drawglyph's limits: cell rows dg_rlo .. dg_rhi - 1, pixels with key < dg_key
@@ -93,13 +99,86 @@ scroll_window:
 .hidden:
         ret
 
+; The band buffer: the cells' rows, and with a text fade that moves letters
+; up and down half as many again above and below them where that fits a
+; segment
 band_alloc:
-        mov     ax, [bstride]
+        mov     al, [misc + M_TFADEIN]
+        call    .fx
+        jnc     .room
+        mov     al, [misc + M_TFADEOUT]
+        call    .fx
+        jc      .one
+.room:  mov     cx, [fh]
+        shr     cx, 1
+        mov     ax, cx
+        add     ax, ax
+        add     ax, [fh]
+        mul     word [bstride]
+        test    dx, dx
+        jnz     .one
+        cmp     ax, 0FFF0h
+        ja      .one
+        mov     [bandroom], cx
+        jmp     .alloc
+.one:   mov     ax, [bstride]
         mul     word [fh]
-        add     ax, 15
+.alloc: add     ax, 15
         adc     dx, 0
         call    allocbytes
         mov     [bandseg], ax
+        ret
+; AL = a text fade's number: CF clear for Fall, Weave (letters), Explode
+; and Spiral, the effects that move letters up and down
+.fx:    cmp     al, 2
+        je      .yes
+        cmp     al, 4
+        je      .yes
+        cmp     al, 6
+        je      .yes
+        cmp     al, 10
+        je      .yes
+        stc
+        ret
+.yes:   clc
+        ret
+
+; The band's rows this frame: the cells' rows, and while a text fade that
+; moves letters up and down runs bandroom rows above and below them, within
+; the screen
+band_geom:
+        xor     cx, cx
+        mov     al, [tin_fx]
+        cmp     byte [tph], PH_IN
+        jne     .o
+        cmp     byte [tin_kind], K_FB
+        je      .fx
+.o:     mov     al, [tout_fx]
+        cmp     byte [tph], PH_OUT
+        jne     .m
+        cmp     byte [tout_kind], K_FB
+        jne     .m
+.fx:    call    band_alloc.fx
+        jc      .m
+        mov     cx, [bandroom]
+.m:     mov     ax, [ypos]
+        sub     ax, cx
+        jge     .t
+        xor     ax, ax
+.t:     mov     [bnd_top], ax
+        mov     dx, [ypos]
+        sub     dx, ax
+        mov     [bnd_off], dx
+        imul    dx, [bstride]
+        mov     [bnd_offb], dx
+        mov     dx, [ypos]
+        add     dx, [fh]
+        add     dx, cx
+        cmp     dx, 200
+        jbe     .b
+        mov     dx, 200
+.b:     sub     dx, ax
+        mov     [bnd_h], dx
         ret
 
 ; the whole background onto the screen (ES = A000h), but for the window's
@@ -113,11 +192,11 @@ blit_all:
         cmp     byte [cs:showtext], 0
         je      .rest
         ; rows above the band
-        mov     cx, [cs:ypos]
+        mov     cx, [cs:bnd_top]
         imul    cx, cx, 80
         rep     movsd
         ; the band's rows: left and right of the window
-        mov     bx, [cs:fh]
+        mov     bx, [cs:bnd_h]
         mov     cx, [cs:xs]
         mov     dx, 320
         mov     bp, dx
@@ -127,13 +206,13 @@ blit_all:
         mov     ax, [cs:xlim]
         add     si, ax
         mov     di, si
-        mov     bx, [cs:fh]
+        mov     bx, [cs:bnd_h]
         mov     cx, 320
         sub     cx, ax
         call    copyrect
         ; rows below it
-        mov     si, [cs:ypos]
-        add     si, [cs:fh]
+        mov     si, [cs:bnd_top]
+        add     si, [cs:bnd_h]
         imul    si, si, 320
         mov     di, si
         mov     cx, 64000
@@ -170,12 +249,12 @@ copyrect:
 
 ; band buffer = the background's rows under the scroller, then the letters
 compose:
-        mov     ax, [ypos]
+        mov     ax, [bnd_top]
         imul    ax, ax, 320
         add     ax, [xs]
         mov     si, ax
         mov     di, [bmarg]
-        mov     bx, [fh]
+        mov     bx, [bnd_h]
         mov     cx, [ww]
         mov     dx, 320
         mov     bp, [bstride]
@@ -242,17 +321,19 @@ dg_whole:
         mov     byte [dg_rpar], 0
         ret
 
-; Glyph AL with its top-left corner at band column BX, band row DX (both
-; signed), cut to the band and to its limits: cell rows dg_rlo .. dg_rhi - 1
-; (only the even or odd ones when dg_rpar is 1 or 2), band columns
-; dg_clo .. dg_chi - 1, pixels with keys below dg_key.  Keeps BX and SI.
+; Glyph AL with its top-left corner at band column BX, DX rows below the
+; cells' row (both signed), cut to the band and to its limits: cell rows
+; dg_rlo .. dg_rhi - 1 (only the even or odd ones when dg_rpar is 1 or 2),
+; band columns dg_clo .. dg_chi - 1, pixels with keys below dg_key.  Keeps
+; BX and SI.
 drawglyph:
         push    bx
         push    si
         movzx   di, al
         shl     di, 2
-        test    dx, dx
-        jnz     .runs
+        add     dx, [bnd_off]
+        cmp     dx, [bnd_off]
+        jne     .runs
         cmp     byte [dg_rpar], 0
         jne     .runs
         cmp     word [dg_rlo], 0
@@ -269,9 +350,11 @@ drawglyph:
         mov     ax, [gcode + di + 2]
         test    ax, ax
         jz      .runs
-        ; compiled: all of it, or the first n instructions (n from the
-        ; table) with a retf put behind them for the call
+        ; compiled (BX the band offset of the cell's corner): all of it, or
+        ; the first n instructions (n from the table) with a retf put
+        ; behind them for the call
         mov     es, ax
+        add     bx, [bnd_offb]
         mov     si, [dg_key]
         cmp     si, 64
         jae     .whole
@@ -319,7 +402,7 @@ runglyph:
         mov     ax, [dg_rlo]
 .r0:
         mov     [rg_r0], ax
-        mov     ax, [fh]
+        mov     ax, [bnd_h]
         sub     ax, dx
         cmp     ax, [dg_rhi]
         jle     .r1
@@ -475,31 +558,47 @@ blit:
 .rows:
         cmp     byte [showtext], 0
         je      .done
-        mov     ax, [oldy]
-        mov     dx, [ypos]
-        cmp     ax, dx
-        je      .band
-        jb      .above
-        ; moved up: rows max(y+h, oldy) .. oldy+h-1
-        add     dx, [fh]
+        ; rows the band covered and does not now: from its old top to
+        ; min(old end, top), and from max(old top, end) to its old end
+        mov     ax, [old_top]
         mov     bx, ax
-        add     bx, [fh]                ; end
-        cmp     dx, ax
-        jae     .lo
-        mov     dx, ax
-.lo:
-        mov     ax, dx
-        jmp     .restore
-.above:
-        ; moved down: rows oldy .. min(oldy+h, y)-1
-        mov     bx, ax
-        add     bx, [fh]
-        cmp     bx, dx
-        jbe     .restore
-        mov     bx, dx
+        add     bx, [old_h]
+        cmp     bx, [bnd_top]
+        jbe     .r1
+        mov     bx, [bnd_top]
+.r1:    call    .restore
+        mov     ax, [bnd_top]
+        add     ax, [bnd_h]
+        cmp     ax, [old_top]
+        jae     .r2
+        mov     ax, [old_top]
+.r2:    mov     bx, [old_top]
+        add     bx, [old_h]
+        call    .restore
+.band:
+        cmp     byte [showtext], 0
+        je      .done
+        mov     ax, [bnd_top]
+        mov     [old_top], ax
+        mov     bx, [bnd_h]
+        mov     [old_h], bx
+        imul    ax, ax, 320
+        add     ax, [xs]
+        mov     di, ax
+        mov     si, [bmarg]
+        mov     cx, [ww]
+        mov     dx, [bstride]
+        mov     bp, 320
+        push    ds
+        mov     ds, [bandseg]
+        call    copyrect
+        pop     ds
+.done:
+        ret
+; screen rows AX .. BX - 1 of the window from the background
 .restore:
-        sub     bx, ax                  ; rows from row ax
-        jbe     .band
+        sub     bx, ax
+        jbe     .rret
         imul    ax, ax, 320
         add     ax, [xs]
         mov     si, ax
@@ -511,22 +610,4 @@ blit:
         mov     ds, [bgseg]
         call    copyrect
         pop     ds
-.band:
-        cmp     byte [showtext], 0
-        je      .done
-        mov     ax, [ypos]
-        mov     [oldy], ax
-        imul    ax, ax, 320
-        add     ax, [xs]
-        mov     di, ax
-        mov     si, [bmarg]
-        mov     bx, [fh]
-        mov     cx, [ww]
-        mov     dx, [bstride]
-        mov     bp, 320
-        push    ds
-        mov     ds, [bandseg]
-        call    copyrect
-        pop     ds
-.done:
-        ret
+.rret:  ret

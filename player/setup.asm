@@ -24,7 +24,9 @@ setup:
         mov     [blo], ax
         mov     [bhi], bx
         mov     [ypos], ax
-        mov     [oldy], ax
+        mov     [old_top], ax
+        mov     ax, [fh]
+        mov     [old_h], ax
 
         ; palette cycles: on when start < end and the direction is 0 or 1
         xor     bx, bx

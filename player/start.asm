@@ -104,6 +104,7 @@ start:
         mov     byte [picchg], 1
         cmp     byte [showtext], 0
         je      .nob0
+        call    band_geom
         call    compose
 .nob0:
         call    blit

@@ -22,11 +22,22 @@ if ! fetch; then
         echo "x86emu-source: apt-get source $want failed (no deb-src entry for apt?)" >&2
         exit 1
     fi
+    # The archive must answer before apt's lists get an entry for it.
+    host=$(awk '/^URIs:/ { sub(/^[a-z]+:\/\//, "", $2); sub(/\/.*/, "", $2); print $2; exit }' "$main")
+    if [ -z "$host" ] || ! timeout 10 bash -c ">/dev/tcp/$host/80" 2>/dev/null; then
+        echo "x86emu-source: the Debian archive ${host:-of $main} can't be reached" >&2
+        exit 1
+    fi
     # Each deb stanza of the Debian sources again as deb-src.
     awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
         "$main" >"$srcs"
-    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
-    fetch || { echo "x86emu-source: apt-get source $want failed" >&2; exit 1; }
+    if ! apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null || ! fetch; then
+        # No half-working entry left behind for apt.
+        rm -f "$srcs"
+        apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null || true
+        echo "x86emu-source: apt-get source $want failed" >&2
+        exit 1
+    fi
 fi
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libx86emu-*' | head -1)
 [ -n "$src" ] && [ -f "$src/api.c" ] || { echo "x86emu-source: no source tree in the package" >&2; exit 1; }

@@ -496,6 +496,8 @@ bool termfront::graphics_begin()
         return false;
     }
     if (!picture->graphics_begin()) {
+        if (const char* lost = picture->lost())
+            notice = lost;
         delete picture;  // its display is gone
         picture = nullptr;
         return false;

@@ -18,6 +18,7 @@ import dosbox
 import intro
 import model
 import pfx
+import tfx
 
 # The four tables: settings fields, and the numbers that are effects.
 TABLES = {
@@ -301,8 +302,23 @@ def crush_not_wipe(check, what, table, data, dump):
           % (what, n, 100 * share))
 
 
+def letters_outside(check, what, table, data, dump):
+    """Halfway through a text fade that moves letters up and down, letter
+    pixels above or below the cells' rows (the band's room)."""
+    n, fb, _, state = dump
+    i = intro.Intro(data)
+    colours = {c for cell in i.cells for c in cell} - {0}
+    rows = [y for y in range(200) if not state.y <= y < state.y + i.fh
+            and any(fb[y * 320 + x] in colours for x in range(state.xs, state.xs + state.w))]
+    check(rows, "%s: halfway (frame %d) letters outside the cells' rows %d to %d (%d rows)"
+          % (what, n, state.y, state.y + i.fh - 1, len(rows)))
+
+
 # what the middle of a fade must show besides, by effect
 HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
+for _t in ("tin", "tout"):
+    for _n in tfx.VERTICAL:     # Fall, Weave (letters), Explode, Spiral
+        HALFWAY[(_t, _n)] = letters_outside
 
 
 def same_name(table, a, b):

@@ -69,6 +69,11 @@ class Player:
         fw, fh = intro.fw, intro.fh
         self.show = xs <= xe and fw * fh > 0 and len(intro.text) > 0
         self.total = self.w + len(intro.text) * fw
+        # the band's room above and below the cells while a text fade moves
+        # letters up and down: h / 2 rows where the band then fits a segment
+        stride = self.w + 2 * fw if (2 * fw + self.w) * fh <= 0xFFFF else self.w
+        fx_text = any(m[f] in tfx.VERTICAL for f in (M_TFADEIN, M_TFADEOUT))
+        self.room = fh // 2 if fx_text and (fh + 2 * (fh // 2)) * stride <= 0xFFF0 else 0
         lo, hi = sorted((m[M_BOUNCETOP], m[M_BOUNCEBOTTOM]))
         lo, hi = min(lo, 200 - fh), min(hi, 200 - fh)
         self.lo, self.hi, self.y, self.up = lo, hi, lo, False

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fxtest  # noqa: E402
 import intro  # noqa: E402
 import model  # noqa: E402
+import tfx  # noqa: E402
 
 try:
     from PIL import Image, ImageDraw
@@ -86,10 +87,13 @@ def strip(args, effect, tmp):
         band = None
         if text:
             # the scroller's rows, from the model's bounce position
+            # (and the band's room above and below them, if the effect has it)
             state = model.expected(intro.Intro(data), n, fxtest.key_for(table))[2]
             h = intro.Intro(data).fh
-            top = max(0, min(200 - (h + 8), state.y - 4))
-            band = (top, h + 8)
+            room = state.room if number in tfx.VERTICAL else 0
+            rows = h + 2 * room + 8
+            top = max(0, min(200 - rows, state.y - room - 4))
+            band = (top, rows)
         return image(path, band)
     shots = [shot(n) for n in frames]
     if sheet:

@@ -30,6 +30,9 @@ def signed(sign, a, b, c):
     return sign * (a * b // c)
 
 
+VERTICAL = (2, 4, 6, 10)    # Fall, Weave (letters), Explode, Spiral
+
+
 class Text:
     """One text fade: number, fade-out or not, direction character."""
 
@@ -51,11 +54,15 @@ class Text:
         p = self.p
         w, h = p.i.fw, p.i.fh
         cell = p.i.cells[glyph]
+        # the band: the cells' rows and, for the effects that move letters
+        # up and down, the room above and below them
+        room = p.room if self.number in VERTICAL else 0
+        lo, hi = max(0, p.y - room) - p.y, min(200, p.y + h + room) - p.y
         for r in range(h):
             if rows is not None and r not in rows:
                 continue
             y = dy + r
-            if not 0 <= y < h:
+            if not lo <= y < hi:
                 continue
             for c in range(w):
                 x = gx + dx + c
