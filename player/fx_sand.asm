@@ -99,6 +99,13 @@ sand_to:
         sub     bx, ax
         call    sd_q
         mov     [sd_q0], bx
+        test    bx, bx
+        js      .moving
+        add     bx, bx                  ; even phase 0 had landed: all have
+        mov     cx, [sd_dep + bx]
+        cmp     cx, [sd_t]
+        jae     .bnext
+.moving:
         mov     bx, [sd_v]
         sub     bx, ax
         call    sd_q
@@ -110,7 +117,7 @@ sand_to:
         inc     bp
         cmp     bp, [sd_gend]
         jb      .gr
-        inc     word [sd_blk]
+.bnext: inc     word [sd_blk]
         jmp     .blk
 .pdone: ret
 
