@@ -237,7 +237,7 @@ bool font_render(const uint8_t* data, size_t n, int size, const fontstyle& style
     }
     // The signatures of the kinds FreeType reads: what has none is no font.
     static const char* const signatures[] = {"\x00\x01\x00\x00", "true", "typ1", "OTTO", "ttcf", "wOFF", "wOF2",
-                                             "\x01" "fcp", "STARTFONT", "%!", "\x80\x01"};
+                                             ("\x01" "fcp"), "STARTFONT", "%!", "\x80\x01"};
     bool known = false;
     for (const char* sig : signatures) {
         size_t len = std::strlen(sig + 1) + 1;

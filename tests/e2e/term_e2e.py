@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import xdisplay  # noqa: E402
+
 SKIP = 77
 
 # Colours of the PC text screen as 24-bit values.
@@ -1036,7 +1039,8 @@ def case_preview(qz):
         r.close()
 
     # Without an audio device the intro plays silent, and the editor says so
-    # once after the play.
+    # once after the play; closing the play's window ends the play, not the
+    # editor.
     r = Run(qz, env="DISPLAY=%s SDL_AUDIODRIVER=nosuchdriver COLORTERM=truecolor" % display, args="DEMO", files=demo)
     try:
         shutil.copy(stub, os.path.join(r.work, "QZ.EXE"))
@@ -1045,7 +1049,7 @@ def case_preview(qz):
         t.keys("F5")
         wid = wait_for("the intro's window without sound", window)
         time.sleep(1.0)
-        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "Escape"], env=xenv, check=True)
+        check(xdisplay.close_window(display, wid), "WM_DELETE_WINDOW could not be sent")
         wait_for("the window closed", lambda: window() is None)
         wait_for("the word on the sound", lambda: t.rowtext(0).startswith("No sound device: the intro played silent."))
         check(sum("No sound device" in row for row in text_of(t.screen())) == 1, "the word on the sound, once")

@@ -1,8 +1,8 @@
 // The machine on random and damaged programs: a .COM image, an .EXE made of
 // a header from the input and its image, or the compiled demo with bytes of
 // the input written over it (its header, the player, its blocks). Each runs
-// headless on machine_run for at most 20 ms of virtual time (200 000
-// instructions), in a folder with a file, a link to it and a link out of
+// on machine_run, headless or paced in a window of the memory frontend with
+// keys, for at most 20 ms of virtual time (200 000 instructions), in a folder with a file, a link to it and a link out of
 // it. Whatever the program does, the run ends, the file outside is never
 // read or changed, no new file is left behind but what the program created
 // and closed, and what the run keeps is within its bounds.
@@ -18,6 +18,24 @@
 namespace {
 
 memfront fe;
+
+// A window's frontend for the paced runs: its clock moves as the machine
+// asks for it, the input's keys come one a poll, then Esc, again and again
+// (a run that never ends on Esc is a finding).
+struct fuzzwindow : memfront {
+    int escs = 0;
+    uint64_t now_us() override { return clock += 100; }
+    void poll(int timeout_ms) override
+    {
+        if (!script.empty()) {
+            memfront::poll(timeout_ms);
+            return;
+        }
+        FUZZ_CHECK(++escs < 1000, "the play does not end on Esc");
+        host_pushkey(key_esc);
+        clock += 1000;
+    }
+};
 bytes demo;                 // the compiled demo, when the player could be built
 std::filesystem::path outside;  // a file beside the folder
 const std::string secret = "outside the folder\n";
@@ -85,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     makefolder();
     fuzzinput in{data, size};
     const uint8_t kind = in.byte();
+    const bytes keys = kind & 0x40 ? in.take(4) : bytes{};
     std::string name = "P.COM";
     bytes program;
-    if (kind % 3 == 0) {
+    if ((kind & 3) == 0) {
         program = in.take(0xFF00);
-    } else if (kind % 3 == 1 || demo.empty()) {
+    } else if ((kind & 3) == 1 || demo.empty()) {
         // an MZ header whose fields come from the input, its image after it
         name = "P.EXE";
         program = in.take(28);
@@ -117,8 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.captured = {"QZDUMP.BIN"};
     size_t kept = 0;
     m.onclose = [&](const std::string&, const std::vector<uint8_t>& d) { kept += d.size(); };
+    // kind 40h: paced in a window, with the keys after the kind byte
+    fuzzwindow win;
+    if (kind & 0x40) {
+        memfront_start(win);
+        for (uint8_t k : keys)
+            win.key(k % 4 == 0 ? key_esc : key_typed((char)('a' + k % 26)));
+        m.realtime = true;
+        m.escstops = true;
+    }
     pc_poweron(false, false);
     machineresult r = machine_run(m);
+    if (kind & 0x40)
+        memfront_start(fe);
 
     FUZZ_CHECK(r.end != machine_overtime, "the run took its whole real time: %s", r.message.c_str());
     FUZZ_CHECK(r.console.size() <= 2 * 65536, "%zu bytes of console kept", r.console.size());
@@ -136,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r.end == machine_exited || r.end == machine_finished)
         FUZZ_CHECK(r.message.empty(), "a message for a run that ended by itself: %s", r.message.c_str());
     else
-        FUZZ_CHECK(!r.message.empty() || r.end == machine_timeout, "a run ended (%d) without a message", (int)r.end);
+        FUZZ_CHECK(!r.message.empty() || r.end == machine_timeout || r.end == machine_escaped,
+                   "a run ended (%d) without a message", (int)r.end);
     return 0;
 }

@@ -259,9 +259,10 @@ def text_seeds():
 
 
 def machine_seeds():
-    """Programs for the machine: a kind byte (0 .COM, 1 .EXE of a header and
-    its image, 2 the compiled demo with (offset, byte) pairs over it; 80h adds
-    a /T:3), then the bytes."""
+    """Programs for the machine: a kind byte (its low bits 0 .COM, 1 .EXE of
+    a header and its image, 2 and 3 the compiled demo with (offset, byte)
+    pairs over it; 40h: played in a window with the 4 key bytes that follow;
+    80h: with /T:3), then the bytes."""
     exit0 = bytes.fromhex("b8004ccd21")
     def com(code):
         return b"\x00" + bytes.fromhex(code) + exit0
@@ -288,6 +289,10 @@ def machine_seeds():
         "inside": readout(b"INSIDE.TXT"),
         "nul": readout(b"NUL"),
         "exe": b"\x01" + header + bytes.fromhex("b8004ccd21"),
+        "window_keywait": b"\x40abcd" + bytes.fromhex("b400cd16ebfa"),
+        "window_keypoll": b"\x40ab\x04d" + bytes.fromhex("b401cd1674fab400cd16ebf4"),
+        "window_busy": b"\x40\x01\x02\x03\x04" + bytes.fromhex("ebfe"),
+        "window_demo": b"\x42ab\x04c",
         "demo": b"\x02",
         "demo_dumped": b"\x82",
         "demo_header": b"\x02" + bytes.fromhex("000004ff0000080000"),

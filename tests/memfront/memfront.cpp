@@ -40,9 +40,9 @@ void memfront::poll(int timeout_ms)
         idle_us = 0;
         switch (ev.what) {
         case memevent::key: host_pushkey(ev.word); return;
-        case memevent::move: mouse_feed_move(ev.x, ev.y); return;
+        case memevent::motion: mouse_feed_move(ev.x, ev.y); return;
         case memevent::button: mouse_feed_button(ev.x, ev.y != 0); return;
-        case memevent::sleep: clock += (uint64_t)ev.ms * 1000; return;
+        case memevent::idle: clock += (uint64_t)ev.ms * 1000; return;
         case memevent::call:  // checks run back to back with the next input
             ev.fn();
             called = true;
@@ -81,7 +81,7 @@ memfront& memfront::key(uint16_t word)
 
 memfront& memfront::moveto(int x, int y)
 {
-    script.push_back({memevent::move, 0, x, y, 0, {}});
+    script.push_back({memevent::motion, 0, x, y, 0, {}});
     return *this;
 }
 
@@ -105,7 +105,7 @@ memfront& memfront::then(std::function<void()> fn)
 
 memfront& memfront::wait(int ms)
 {
-    script.push_back({memevent::sleep, 0, 0, 0, ms, {}});
+    script.push_back({memevent::idle, 0, 0, 0, ms, {}});
     return *this;
 }
 

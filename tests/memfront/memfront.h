@@ -18,7 +18,7 @@ struct script_exhausted : std::runtime_error {
 };
 
 struct memevent {
-    enum kind { key, move, button, call, sleep } what;
+    enum kind { key, motion, button, call, idle } what;
     uint16_t word;   // key: BIOS key word
     int x, y;        // move: 640x200 units; button: x = button, y = down
     int ms;          // sleep

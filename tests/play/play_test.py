@@ -324,9 +324,9 @@ def case_window():
     if status != 0 or said or time.monotonic() - start > 2:
         fail(f"qz play after Esc: status {status}, {said!r}, {time.monotonic() - start:.1f} s")
 
-    # Esc ends the play whatever the program does: a busy loop, a wait for a
-    # key (INT 16h 00h) taken again and again.
-    for name, code in (("busy", "ebfe"), ("keyloop", "30e4cd16ebfa")):
+    # Esc, and the window's close, end the play whatever the program does: a
+    # busy loop, a wait for a key (INT 16h 00h) taken again and again.
+    for name, code, how in (("busy", "ebfe", "Escape"), ("keyloop", "30e4cd16ebfa", "close")):
         d = stubbed(name, bytes.fromhex(code))
         p = subprocess.Popen([qz, "play", "DEMO"], cwd=d, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                              text=True)
@@ -338,10 +338,14 @@ def case_window():
         time.sleep(0.5)
         session.xdo("windowfocus", "--sync", win)
         start = time.monotonic()
-        session.xdo("key", "Escape")
-        status, said = wait_end(p, f"after Esc in the {name} stub")
+        if how == "close":
+            if not xdisplay.close_window(env["DISPLAY"], win):
+                fail("WM_DELETE_WINDOW could not be sent")
+        else:
+            session.xdo("key", how)
+        status, said = wait_end(p, f"after {how} in the {name} stub")
         if status != 0 or said or time.monotonic() - start > 2:
-            fail(f"Esc in the {name} stub: status {status}, {said!r}, {time.monotonic() - start:.1f} s")
+            fail(f"{how} in the {name} stub: status {status}, {said!r}, {time.monotonic() - start:.1f} s")
 
     # No audio device: silent, said once, and the intro plays on.
     p, win = start_play(dict(env, SDL_AUDIODRIVER="nosuchdriver"), "^qz$", "DEMO")
@@ -354,7 +358,7 @@ def case_window():
         fail(f"without an audio device: status {status}, {said!r}")
     if os.listdir(scratch):
         fail(f"scratch files left: {os.listdir(scratch)}")
-    print(f"window: {w}x{h}, the intro, its ANSI screen until a key, Esc (also in a busy loop and a key loop), "
+    print(f"window: {w}x{h}, the intro, its ANSI screen until a key, Esc and the close (also in a busy loop and a key loop), "
           "silent without an audio device")
 
 

@@ -126,7 +126,8 @@ TEST_F(projfile, both_prompts_stand_over_the_list_of_project_files)
         void (*command)();
         const char* prompt;
     };
-    for (auto [command, prompt] : {promptcase{saveintro, "Save : [        ].QZ"}, {loadintro, "Load : [        ].QZ"}}) {
+    for (const promptcase& c : {promptcase{saveintro, "Save : [        ].QZ"}, {loadintro, "Load : [        ].QZ"}}) {
+        const char* prompt = c.prompt;
         SCOPED_TRACE(prompt);
         fe.then([prompt] {
             EXPECT_EQ(celltext(0, 1, 24), std::string("\xBA ") + prompt + "  ");
@@ -141,7 +142,7 @@ TEST_F(projfile, both_prompts_stand_over_the_list_of_project_files)
             EXPECT_EQ(wherey(), 2);
         });
         fe.keys("one\r");
-        command();
+        c.command();
         EXPECT_EQ(shownline(2), editorline("[A] Change Background Pictures"));
     }
 }

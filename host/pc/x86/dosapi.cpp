@@ -353,11 +353,16 @@ void write()
     uint16_t h = r().R_BX;
     if (h > 4 && !file(h))
         return fail(err_handle);
-    std::vector<uint8_t> buf(n);
-    for (size_t i = 0; i < n; ++i)
-        buf[i] = rd8(at + (uint32_t)i);
-    vm_work(n);
+    // the program's bytes, as many as are taken
+    std::vector<uint8_t> buf;
+    auto take = [&](uint32_t k) {
+        buf.resize(k);
+        for (uint32_t i = 0; i < k; ++i)
+            buf[i] = rd8(at + i);
+        vm_work(k);
+    };
     if (h <= 2) {  // the console, as each of the three is (standard output may be sent to NUL)
+        take(n);
         if (h != 1 || !vm.opts->stdout_nul)
             for (uint8_t c : buf)
                 bios_tty(c);
@@ -373,9 +378,11 @@ void write()
     if (!f)
         return fail(err_handle);
     if (f->device) {
-        if (f->device == dev_con)
+        if (f->device == dev_con) {
+            take(n);
             for (uint8_t c : buf)
                 bios_tty(c);
+        }
         r().R_AX = n;
         return ok();
     }
@@ -392,6 +399,7 @@ void write()
         return ok();
     }
     grown(size, pos + fits);
+    take(fits);
     if (f->capture) {
         if (n == 0)
             f->data.resize(f->pos);

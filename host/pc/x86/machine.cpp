@@ -136,7 +136,10 @@ void sound(bool all)
 
 void vm_work(uint64_t bytes)
 {
-    constexpr uint64_t free = 65536;  // a run's first bytes take no time
+    // A run's first 16 MiB take no time, as in DOS on DOSBox, which counts
+    // its services no cycles: an intro loads its blocks and writes its
+    // dumps as before.
+    constexpr uint64_t free = 16u << 20;
     auto cycles = [](uint64_t total) { return total > free ? (total - free) / 16 : 0; };
     vm.hostwork += bytes;
     vm.extra += cycles(vm.workdone + bytes) - cycles(vm.workdone);

@@ -73,8 +73,8 @@ void setseg(int index, uint16_t value);  // R_ES_INDEX ...
 
 constexpr uint64_t cpu_slicework = 4 << 20;
 // A service moved bytes for the program: they count against the slice, and
-// past a run's first 64 KB take virtual time (a cycle for every 16), so that
-// no run keeps the host busy without end in no time of its own.
+// past a run's first 16 MiB take virtual time (a cycle for every 16), so
+// that no run keeps the host busy without end in no time of its own.
 void vm_work(uint64_t bytes);
 
 // The cycles executed (instructions and string repetitions) and the clock.

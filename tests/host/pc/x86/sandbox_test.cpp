@@ -324,7 +324,7 @@ res     times 9 db 0
 }
 
 // What DOS and the BIOS do for a program takes virtual time past a run's
-// first 64 KB, a cycle for every 16 bytes: a flood of big writes, to NUL or
+// first 16 MiB, a cycle for every 16 bytes: a flood of big writes, to NUL or
 // to the console, runs out of the program's time rather than keep the host
 // at it.
 TEST_F(machinefixture, the_services_work_takes_time)
@@ -334,7 +334,7 @@ TEST_F(machinefixture, the_services_work_takes_time)
         machineopts o;
         o.stdout_nul = true;
         machineresult r = run("W", std::string(R"(
-        mov si, 100
+        mov si, 300
 .l:     mov ah, 40h
         mov bx, )") + h + R"(
         mov cx, 0FFFFh
@@ -344,7 +344,7 @@ TEST_F(machinefixture, the_services_work_takes_time)
         jnz .l
 )" + exit0, o);
         EXPECT_EQ(r.end, machine_exited) << h << ": " << r.message;
-        EXPECT_GE(r.cycles, (100u * 0xFFFF - 65536) / 16) << "handle " << h;
+        EXPECT_GE(r.cycles, (300u * 0xFFFF - (16u << 20)) / 16) << "handle " << h;
     }
 }
 
