@@ -14,7 +14,12 @@
 // once rather than an element at a time through the memory handler; PUSHF
 // gets the flags' bits 12 to 14 (IOPL and NT) that libx86emu leaves out of
 // what it pushes, as a 386 keeps them in real mode; a coprocessor
-// instruction other than those that look for one ends the run.
+// instruction other than those that look for one ends the run. The look is
+// also the sandbox's: an instruction over 15 bytes, code past its segment's
+// end and the instructions of protected mode end the run; AAM 0 and the
+// division that would trap on the host raise the divide error; a repetition
+// with 32-bit addresses runs in pieces. Every address is reduced to 1 MB
+// however large a base and an offset are.
 #include <cstring>
 #include <string>
 
@@ -218,7 +223,7 @@ unsigned fpulength(uint8_t modrm)
     return 1 + (mod == 1 ? 1 : mod == 2 || (mod == 0 && rm == 6) ? 2 : 0);
 }
 
-// A coprocessor instruction at at (its opcode after i prefix bytes): one that
+// A coprocessor instruction (its opcode after i prefix bytes): one that
 // looks for a coprocessor is passed over, as without one it does nothing;
 // true then. Any other ends the run.
 bool fpu(unsigned i, uint8_t op, uint8_t modrm)

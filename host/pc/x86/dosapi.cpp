@@ -264,8 +264,9 @@ void open()
     }
     FILE* fp = nullptr;
     if (self && !vm.opts->programpath.empty()) {
-        fp = mode == 0 ? std::fopen(vm.opts->programpath.c_str(), "rb") : nullptr;
-        errno = EACCES;
+        errno = EACCES;  // the intro itself is read only
+        if (mode == 0)
+            fp = std::fopen(vm.opts->programpath.c_str(), "rb");
     } else
         fp = dos_fopenbeneath(name.c_str(), mode != 0);
     if (!fp)

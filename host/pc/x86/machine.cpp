@@ -56,9 +56,6 @@ bool vm_escaped()
 
 namespace {
 
-// escaped() within the machine's own code
-bool escaped() { return vm_escaped(); }
-
 // The virtual clock ahead of the real one: wait for it (input comes
 // meanwhile); far behind, take the real clock's time as the new start. A
 // wait for the retrace shows its frame when the retrace comes (vga.cpp), so
@@ -75,7 +72,7 @@ void pace()
         int64_t ahead = (int64_t)virt - (int64_t)real;
         if (ahead < -maxbehind_us)
             vm.real0_us += (uint64_t)(-ahead);
-        if (ahead <= enough || escaped() || vm.stopping)
+        if (ahead <= enough || vm_escaped() || vm.stopping)
             return;
         const int ms = (int)((ahead + 999) / 1000);
         if (retrace)
@@ -97,7 +94,7 @@ void lookout()
         lastpoll_us = real;
         pc.fe->poll(0);
     }
-    if (escaped())
+    if (vm_escaped())
         return;
     const int64_t ahead = (int64_t)((vm_now_ns() - vm.virt0_ns) / 1000) - (int64_t)(real - vm.real0_us);
     if (ahead > farahead_us) {
