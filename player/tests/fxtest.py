@@ -330,7 +330,8 @@ def grains_in_flight(state, fb):
 
 def text_sand_in_flight(check, what, table, data, dump):
     """Halfway through text Sand, grains in the air over h / 2 rows or more
-    at once."""
+    at once (with letters of 16 rows, a row of the cell falling at a time
+    gave 4)."""
     n, fb, _, state = dump
     fh = intro.Intro(data).fh
     rows = grains_in_flight(state, fb)
