@@ -69,9 +69,7 @@ int batchexport(int argc, char** argv, FILE* out, FILE* err)
                           "which this qz lacks: it was built without Emscripten or libx86emu's source\n");
         return 2;
     }
-    std::string intro = name ? batchname(name, ".EXE", err)
-                             : onlyfile("*.EXE", "intro",
-                                        [](const char* n) { return upcase(n) != "QZ.EXE" && isintro(n); }, err);
+    std::string intro = intronamed(name, err);
     if (intro.empty())
         return 2;
     std::string file = dos_resolve(intro.c_str());

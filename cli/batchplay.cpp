@@ -124,9 +124,7 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
         std::fprintf(err, "qz: --shot, --dump, --wav, --key, --screen and --timeout run on the built-in machine, not with --dosbox\n");
         return 2;
     }
-    std::string intro = name ? batchname(name, ".EXE", err)
-                             : onlyfile("*.EXE", "intro",
-                                        [](const char* n) { return upcase(n) != "QZ.EXE" && isintro(n); }, err);
+    std::string intro = intronamed(name, err);
     if (intro.empty())
         return 2;
     std::string file = dos_resolve(intro.c_str());

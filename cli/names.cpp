@@ -140,3 +140,9 @@ bool parsepair(const char* arg, int& x, int& y, const char* what, FILE* err)
     std::string xs = a.substr(0, comma), ys = a.substr(comma + 1);
     return parsenumber(xs.c_str(), 0, 319, x, what, err) && parsenumber(ys.c_str(), 0, 199, y, what, err);
 }
+
+std::string intronamed(const char* name, FILE* err)
+{
+    return name ? batchname(name, ".EXE", err)
+                : onlyfile("*.EXE", "intro", [](const char* n) { return upcase(n) != "QZ.EXE" && isintro(n); }, err);
+}

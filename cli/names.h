@@ -42,6 +42,11 @@ bool loadproject(const std::string& project, FILE* err, long* size = nullptr);
 // Whether name is an intro executable with a valid offset table.
 bool isintro(const std::string& name);
 
+// The intro a command names (".EXE" added), or without a name the one intro
+// of the current directory (a .EXE with a valid table other than QZ.EXE);
+// empty, with a message on err, when there is none.
+std::string intronamed(const char* name, FILE* err);
+
 // A file of the host (any path) read whole into data, at most limit bytes;
 // false, with one line on err, when it can't be read or is longer.
 bool readhostfile(const std::string& path, std::vector<uint8_t>& data, FILE* err, size_t limit = 64u << 20);

@@ -16,7 +16,12 @@ tu              resw 1                  ; units done
 tn              resw 1                  ; units in all
 tf_glyph        resb 1
         alignb  2
-tf_end          resw 1
+ts_g            resw 1                  ; Sand: a grain's rows
+ts_o            resw 4                  ; the strips' first units
+ts_omin         resw 1
+ts_omax         resw 1
+ts_l            resw 1                  ; grains in place in every strip
+ts_c            resw 1                  ; strip
 section text
 
 tfx_routines    dw      tf_fall, tf_random, tf_weave, tf_drip, tf_explode
@@ -292,76 +297,177 @@ tf_rletters:
 .ret:
         ret
 
-; Sand: row t (j = h - 1 - t from the bottom) falls in during units j to
-; j + 8 from above, or falls out down to the band's bottom edge: the rows in
-; place are drawn in one piece, the (at most 7) falling ones one by one
+; Sand: two strips of columns, each cut into grains of g = max(1, h / 4)
+; rows; grain l (0 the bottom one) of strip c moves for 8 units from S =
+; min(h - 1, l g + o_c), falling in from above the band onto its place
+; (fade-in) or out of the band (fade-out) with constant acceleration.
+; The grains in place in every strip are drawn in one piece, the others
+; one by one.
 tf_sand:
         mov     ax, [fh]
-        sub     ax, [tu]                ; h - u
-        jge     .a
-        xor     ax, ax
-.a:
-        mov     di, ax                  ; first falling row
+        shr     ax, 2
+        jnz     .g
+        inc     ax
+.g:     mov     [ts_g], ax
+        ; o_c = key8(4 k + c) g / 8, and the least and the largest of them
+        mov     word [ts_omin], 0FFFFh
+        mov     word [ts_omax], 0
+        xor     edi, edi
+.keys:  movzx   eax, si
+        lea     eax, [eax * 2 + edi]
+        imul    eax, eax, 9E3779B1h
+        shr     eax, 29
+        mul     word [ts_g]
+        shr     ax, 3
+        mov     [ts_o + edi * 2], ax
+        cmp     ax, [ts_omin]
+        jae     .k1
+        mov     [ts_omin], ax
+.k1:    cmp     ax, [ts_omax]
+        jbe     .k2
+        mov     [ts_omax], ax
+.k2:    inc     di
+        cmp     di, 2
+        jb      .keys
+        ; the grains in place in every strip: fade-in l < L (S <= u - 8 for
+        ; the latest strip), fade-out l >= L (S >= u for the earliest)
+        xor     di, di                  ; L
+        mov     cx, [ts_omax]
         cmp     byte [tfx_out], 0
-        jne     .outp
-        mov     ax, [fh]
-        add     ax, 7
-        sub     ax, [tu]
+        je      .cl
+        mov     cx, [ts_omin]
+.cl:    mov     ax, di
+        mul     word [ts_g]
         cmp     ax, [fh]
-        jge     .fall                   ; nothing in place yet
-        mov     [dg_rlo], ax            ; in place: h + 7 - u .. h - 1
-        jmp     .place
-.outp:
-        mov     [dg_rhi], ax            ; in place: 0 .. h - u - 1
-.place:
-        push    di
+        jae     .cd
+        add     ax, cx
+        call    ts_start
+        cmp     byte [tfx_out], 0
+        jne     .co
+        add     ax, 8
+        cmp     ax, [tu]
+        jg      .cd
+        jmp     .cn
+.co:    cmp     ax, [tu]
+        jge     .cd
+.cn:    inc     di
+        jmp     .cl
+.cd:    mov     [ts_l], di
+        mov     ax, di
+        mul     word [ts_g]
+        mov     cx, [fh]
+        sub     cx, ax                  ; h - L g
+        jge     .c0
+        xor     cx, cx
+.c0:    cmp     byte [tfx_out], 0
+        jne     .cout
+        test    di, di
+        jz      .strips
+        mov     [dg_rlo], cx            ; in: rows h - L g .. h - 1
+        jmp     .common
+.cout:  test    cx, cx
+        jz      .strips
+        mov     [dg_rhi], cx            ; out: rows 0 .. h - L g - 1
+.common:
         xor     cx, cx
         xor     dx, dx
         call    tf_at
-        pop     di
-.fall:
-        mov     ax, [fh]
-        sub     ax, [tu]
-        add     ax, 7
-        cmp     ax, [fh]
-        jle     .e
-        mov     ax, [fh]
-.e:
-        mov     [tf_end], ax            ; falling rows di .. h + 6 - u
-.row:
-        cmp     di, [tf_end]
-        jge     .ret
-        mov     cx, [fh]
-        dec     cx
-        sub     cx, di                  ; j
-        mov     ax, [tu]
-        sub     ax, cx                  ; u - j, 1 to 7
+        ; the other grains, strip by strip, each from the bottom one up
+.strips:
+        mov     word [ts_c], 0
+.strip: mov     ax, [fw]
+        add     ax, 1
+        shr     ax, 1                   ; v
+        mov     cx, ax
+        mul     word [ts_c]
+        add     ax, bx
+        add     ax, [bmarg]
+        mov     [dg_clo], ax
+        add     ax, cx
+        mov     cx, bx
+        add     cx, [bmarg]
+        add     cx, [fw]
+        cmp     ax, cx
+        jle     .ch
+        mov     ax, cx
+.ch:    mov     [dg_chi], ax
+        xor     di, di                  ; l: fade-in from L, fade-out to L
         cmp     byte [tfx_out], 0
-        jne     .out
-        ; y = (t + 1) (u - j) / 8 - 1
-        lea     dx, [di + 1]
-        imul    dx, ax
-        shr     dx, 3
-        dec     dx
-        sub     dx, di
+        jne     .grain
+        mov     di, [ts_l]
+.grain: cmp     byte [tfx_out], 0
+        je      .gin
+        cmp     di, [ts_l]
+        jae     .snext
+.gin:   mov     ax, di
+        mul     word [ts_g]
+        mov     cx, [fh]
+        sub     cx, ax                  ; y1 = h - l g
+        jle     .snext
+        mov     [dg_rhi], cx
+        sub     cx, [ts_g]
+        jge     .y0
+        xor     cx, cx
+.y0:    mov     [dg_rlo], cx            ; y0
+        push    bx
+        mov     bx, [ts_c]
+        add     bx, bx
+        add     ax, [ts_o + bx]
+        pop     bx
+        call    ts_start
+        neg     ax
+        add     ax, [tu]                ; s = u - S
+        cmp     byte [tfx_out], 0
+        jne     .gout
+        cmp     ax, 0
+        jle     .snext                  ; not started, nor the ones above
+        xor     dx, dx
+        cmp     ax, 8
+        jge     .draw
+        ; -(y1 (64 - s s) / 64)
+        imul    ax, ax
+        neg     ax
+        add     ax, 64
+        movzx   eax, ax
+        movzx   ecx, word [dg_rhi]
+        imul    eax, ecx
+        shr     eax, 6
+        neg     ax
+        mov     dx, ax
         jmp     .draw
-.out:
-        ; y = t + (h - t) (u - j) / 8
-        mov     dx, [fh]
-        sub     dx, di
-        imul    dx, ax
-        shr     dx, 3
-.draw:
-        mov     [dg_rlo], di
-        lea     ax, [di + 1]
-        mov     [dg_rhi], ax
-        push    di
+.gout:  cmp     ax, 8
+        jge     .gnext                  ; gone
+        xor     dx, dx
+        cmp     ax, 0
+        jle     .draw
+        ; (h - y0) s s / 64
+        imul    ax, ax
+        movzx   eax, ax
+        movzx   ecx, word [fh]
+        sub     cx, [dg_rlo]
+        imul    eax, ecx
+        shr     eax, 6
+        mov     dx, ax
+.draw:  push    di
         xor     cx, cx
         call    tf_at
         pop     di
-        inc     di
-        jmp     .row
-.ret:
+.gnext: inc     di
+        jmp     .grain
+.snext: inc     word [ts_c]
+        cmp     word [ts_c], 2
+        jb      .strip
+        ret
+
+; AX = min(h - 1, AX): a grain's first unit
+ts_start:
+        push    cx
+        mov     cx, [fh]
+        dec     cx
+        cmp     ax, cx
+        jbe     .r
+        mov     ax, cx
+.r:     pop     cx
         ret
 
 ; Slide: the window's width times f / N to the right (coming in moving

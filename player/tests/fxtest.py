@@ -314,11 +314,37 @@ def letters_outside(check, what, table, data, dump):
           % (what, n, state.y, state.y + i.fh - 1, len(rows)))
 
 
+def grains_in_flight(state, fb):
+    """The rows in which a frame shows letter grains away from their places:
+    pixels unlike the background where no letter of the window lies in
+    place."""
+    still = tfx.Text(7, False, 0, state)     # every letter whole, in place
+    still.u = still.n
+    mask = bytearray(64000)
+    for k, c in enumerate(state.i.text):
+        gx = k * state.i.fw + state.w - state.p
+        if -state.i.fw < gx < state.w and 32 <= c <= 126:
+            still.glyph(mask, c - 32, gx)
+    return {k // 320 for k in range(64000) if fb[k] != state.bg[k] and not mask[k]}
+
+
+def text_sand_in_flight(check, what, table, data, dump):
+    """Halfway through text Sand, grains in the air over h / 2 rows or more
+    at once (with letters of 16 rows, a row of the cell falling at a time
+    gave 4)."""
+    n, fb, _, state = dump
+    fh = intro.Intro(data).fh
+    rows = grains_in_flight(state, fb)
+    check(len(rows) >= fh // 2, "%s: halfway (frame %d) grains in the air in %d rows (%d or more)"
+          % (what, n, len(rows), fh // 2))
+
+
 # what the middle of a fade must show besides, by effect
 HALFWAY = {("pin", 8): sand_in_flight, ("pin", 3): crush_not_wipe, ("pout", 3): crush_not_wipe}
 for _t in ("tin", "tout"):
     for _n in tfx.VERTICAL:     # Fall, Weave (letters), Explode, Spiral
         HALFWAY[(_t, _n)] = letters_outside
+    HALFWAY[(_t, 8)] = text_sand_in_flight
 
 
 def same_name(table, a, b):

@@ -595,8 +595,12 @@ def case_effect(args, table, number):
         # the text comes in quickly, so that the fades have letters to show
         base[intro.M_SCRLGRAIN], base[intro.M_SCRLDELAY] = 3, 0
 
+    # text Sand with letters of 16 rows: enough for its grains to be told
+    # from rows of the cell falling one by one
+    fw, fh = (16, 16) if number == 8 and table in ("tin", "tout") else (6, 9)
+
     def make(m):
-        return scene(work.stub, pictures=(2, 5), misc=m)
+        return scene(work.stub, pictures=(2, 5), misc=m, fw=fw, fh=fh)
 
     fxtest.check_effect(check, work.dir, work.stub, make, base, table, number,
                         fxtest.SECOND[(table, number)], engine)

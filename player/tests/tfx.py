@@ -128,18 +128,30 @@ class Text:
 
     # Sand
     def e8(self, fb, g, k, gx):
-        h, u = self.p.i.fh, self.u
-        for t in range(h):
-            j = h - 1 - t
-            if not self.out:
-                if u <= j:
-                    continue
-                y = t if u >= j + 8 else (t + 1) * (u - j) // 8 - 1
-            else:
-                if u >= j + 8:
-                    continue
-                y = t if u <= j else t + (h - t) * (u - j) // 8
-            self.glyph(fb, g, gx, dy=y - t, rows=range(t, t + 1))
+        p, u = self.p, self.u
+        w, h = p.i.fw, p.i.fh
+        gh, v = max(1, h // 4), (w + 1) // 2
+        for c in range(2):
+            cols = range(gx + c * v, gx + min(w, (c + 1) * v))
+            o = key8(2 * k + c) * gh // 8
+            l = 0
+            while l * gh < h:
+                y0, y1 = max(0, h - (l + 1) * gh), h - l * gh
+                s = u - min(h - 1, l * gh + o)
+                dy = None
+                if not self.out:
+                    if s >= 8:
+                        dy = 0
+                    elif s > 0:
+                        dy = -((y0 + y1 - y0) * (64 - s * s) // 64)
+                else:
+                    if s <= 0:
+                        dy = 0
+                    elif s < 8:
+                        dy = (h - y0) * s * s // 64
+                if dy is not None:
+                    self.glyph(fb, g, gx, dy=dy, rows=range(y0, y1), cols=cols)
+                l += 1
 
     # Slide
     def e9(self, fb, g, k, gx):
