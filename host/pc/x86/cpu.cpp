@@ -293,10 +293,10 @@ int codecheck(x86emu_t* e)
         settle();
     if (vm.stopping)
         return 1;
-    if (vm.repcut || vm.hostwork >= cpu_slicework) {
+    if (vm.repcut || vm.hostwork >= cpu_slicework || cpu_cycles() >= vm.sliceend) {
         vm.repcut = false;
         vm.hostwork = 0;
-        return 1;  // the slice ends between the pieces, or after much work
+        return 1;  // the slice ends between the pieces, after much work, or after many repetitions
     }
     for (;;) {
         if (r.R_CS == 0xF000 && r.R_EIP < 0x100) {
@@ -568,6 +568,7 @@ void cpu_close()
 void cpu_run(uint64_t n)
 {
     vm.emu->max_instr = vm.emu->x86.R_TSC + n;
+    vm.sliceend = cpu_cycles() + cpu_slicecycles;
     x86emu_run(vm.emu, X86EMU_RUN_MAX_INSTR);
     settle();
 }

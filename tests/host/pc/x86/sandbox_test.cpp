@@ -348,6 +348,25 @@ TEST_F(machinefixture, the_services_work_takes_time)
     }
 }
 
+// A slice of the run is bounded in cycles too: a loop of long repetitions
+// (here OUTSB that wraps its offset, which libx86emu does an element at a
+// time) is looked at between slices and stops at its time limit, not a
+// minute of its own time later.
+TEST_F(machinefixture, long_repetitions_end_their_slice)
+{
+    machineopts o;
+    o.limit_ns = 20'000'000;
+    machineresult r = run("O", R"(
+        mov dx, 192h
+.l:     mov cx, 0FFFFh
+        mov si, 10h
+        rep outsb
+        jmp .l
+)", o);
+    EXPECT_EQ(r.end, machine_timeout) << r.message;
+    EXPECT_LT(r.ns, 200'000'000u);
+}
+
 // Every headless run has a limit of real time: a program that never ends
 // is stopped with how far it got.
 TEST_F(machinefixture, a_limit_of_real_time)
