@@ -249,6 +249,7 @@ void settle(bool faulted = false)
         uint32_t left = vm.rep32 ? r.R_ECX : r.R_CX;
         uint32_t done = vm.repcount - left;
         vm.extra += done ? done - 1 : 0;
+        vm.slicereps += done;
         vm.reppending = false;
         if (vm.repbeyond) {
             // a piece of a longer repetition: the rest again from its start,
@@ -293,7 +294,7 @@ int codecheck(x86emu_t* e)
         settle();
     if (vm.stopping)
         return 1;
-    if (vm.repcut || vm.hostwork >= cpu_slicework || cpu_cycles() >= vm.sliceend) {
+    if (vm.repcut || vm.hostwork >= cpu_slicework || vm.slicereps >= cpu_slicereps) {
         vm.repcut = false;
         vm.hostwork = 0;
         return 1;  // the slice ends between the pieces, after much work, or after many repetitions
@@ -364,6 +365,7 @@ bool fastrep(unsigned len, uint8_t op, bool o32, int seg)
             std::memcpy(&v, src + i, size);
             portout(r.R_DX, v, size);
         }
+        vm.slicereps += count;
         r.R_SI = (uint16_t)(r.R_SI + n);
         return done();
     }
@@ -568,7 +570,7 @@ void cpu_close()
 void cpu_run(uint64_t n)
 {
     vm.emu->max_instr = vm.emu->x86.R_TSC + n;
-    vm.sliceend = cpu_cycles() + cpu_slicecycles;
+    vm.slicereps = 0;
     x86emu_run(vm.emu, X86EMU_RUN_MAX_INSTR);
     settle();
 }

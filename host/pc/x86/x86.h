@@ -38,7 +38,7 @@ struct x86machine {
     // past cpu_slicework the slice ends early, so that the run looks at the
     // real clock however much one instruction asks of the host
     uint64_t hostwork = 0;
-    uint64_t sliceend = 0;        // the cycle at which the slice ends
+    uint64_t slicereps = 0;       // repetitions done an element at a time in the slice
     uint64_t workdone = 0;        // all of them in the run
     // the instruction that codecheck looked at, to count its repetitions
     bool reppending = false;
@@ -73,10 +73,10 @@ inline uint32_t lin(uint16_t seg, uint16_t off) { return (uint32_t)seg * 16 + of
 void setseg(int index, uint16_t value);  // R_ES_INDEX ...
 
 constexpr uint64_t cpu_slicework = 4 << 20;
-// A slice's instructions with their repetitions take at most about this
-// many cycles (0.1 s of the virtual clock; a player's frame takes a tenth
-// of that): many long repetitions in a row end it early.
-constexpr uint64_t cpu_slicecycles = 1000000;
+// A slice ends early after this many repetitions done an element at a
+// time (by libx86emu, or to a port): many long ones in a row would hold the
+// host for seconds. The copies and fills done at once don't count.
+constexpr uint64_t cpu_slicereps = 1000000;
 // A service moved bytes for the program: they count against the slice, and
 // past a run's first 16 MiB take virtual time (a cycle for every 16), so
 // that no run keeps the host busy without end in no time of its own.

@@ -348,10 +348,10 @@ TEST_F(machinefixture, the_services_work_takes_time)
     }
 }
 
-// A slice of the run is bounded in cycles too: a loop of long repetitions
-// (here OUTSB that wraps its offset, which libx86emu does an element at a
-// time) is looked at between slices and stops at its time limit, not a
-// minute of its own time later.
+// A slice of the run is bounded in repetitions done an element at a time
+// too: a loop of long ones (here OUTSB that wraps its offset, which
+// libx86emu does) is looked at between slices and stops at its time limit,
+// not a minute of its own time later.
 TEST_F(machinefixture, long_repetitions_end_their_slice)
 {
     machineopts o;
