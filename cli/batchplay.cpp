@@ -20,6 +20,14 @@ bool number(const char* s, long lo, long hi, long& v)
     return *s && !*endp && errno == 0 && v >= lo && v <= hi;
 }
 
+// Seconds, more than 0 and at most hi, or false.
+bool seconds(const char* s, double hi, double& v)
+{
+    char* endp = nullptr;
+    v = std::strtod(s, &endp);
+    return *s && !*endp && v > 0 && v <= hi;
+}
+
 // A video's size: 4:3, the height a whole multiple of the 200 rows or of
 // the window's 240 (the default 960x720).
 bool videosize(int w, int h)
@@ -53,25 +61,19 @@ int batchplay(int argc, char** argv, FILE* out, FILE* err, playwindow openwindow
             o.frames.push_back({(int)n, argv[i + 2], a == "--shot"});
             i += 2;
         } else if (a == "--wav" && takes(2)) {
-            char* endp = nullptr;
-            double sec = std::strtod(argv[i + 1], &endp);
-            if (!*argv[i + 1] || *endp || !(sec > 0 && sec <= 3600)) {
+            if (!seconds(argv[i + 1], 3600, o.wavseconds)) {
                 std::fprintf(err, "qz: --wav %s: give seconds, more than 0 and at most 3600\n",
                              printable(argv[i + 1]).c_str());
                 return 2;
             }
-            o.wavseconds = sec;
             o.wavfile = argv[i + 2];
             i += 2;
         } else if (a == "--video" && takes(2)) {
-            char* endp = nullptr;
-            double sec = std::strtod(argv[i + 1], &endp);
-            if (!*argv[i + 1] || *endp || !(sec > 0 && sec <= 900)) {
+            if (!seconds(argv[i + 1], 900, o.videoseconds)) {
                 std::fprintf(err, "qz: --video %s: give seconds, more than 0 and at most 900\n",
                              printable(argv[i + 1]).c_str());
                 return 2;
             }
-            o.videoseconds = sec;
             o.videofile = argv[i + 2];
             i += 2;
         } else if (a == "--size" && takes(1)) {

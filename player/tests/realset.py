@@ -75,8 +75,8 @@ def onset_strength(x, rate, hop=256):
     """The positive change of the log band spectrum (1024 samples every
     `hop`, 80 Hz to 2.5 kHz, where the 11 kHz mixing aliases least), summed
     over the bands and smoothed over 20 ms."""
-    spec = bands(x, rate, np.geomspace(80, 2500, 19), 1024, hop)
-    lg = np.log1p(spec / (spec.max() + 1e-12) * 1000)
+    power = bands(x, rate, np.geomspace(80, 2500, 19), 1024, hop)
+    lg = np.log1p(power / (power.max() + 1e-12) * 1000)
     fl = np.maximum(0, np.diff(lg, axis=0)).sum(axis=1)
     k = max(1, int(0.02 * rate / hop))
     return np.convolve(fl, np.ones(k) / k, mode="same")

@@ -1,3 +1,4 @@
+// qz inspect: an intro's offset table and the size of every block.
 #include "cli/batch.h"
 
 #include <string>
